@@ -1,0 +1,21 @@
+#pragma once
+// The simulated observatory behind the real program (--simulate): every COM port opens
+// the simulated control box, and capture driver 0 is the simulated Sun in real time.
+#include "sim/SimulatedObservatory.h"
+
+#include <memory>
+
+class CSimulation {
+public:
+    // Null, with the reason on standard error, when the box's pseudo-terminal cannot be
+    // made.
+    static std::unique_ptr<CSimulation> Start();
+    ~CSimulation();
+
+    CSimulatedObservatory& Observatory() { return m_observatory; }
+
+private:
+    CSimulation() = default;
+
+    CSimulatedObservatory m_observatory;
+};

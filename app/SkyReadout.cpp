@@ -1,0 +1,49 @@
+// The dead-reckoned RA/DEC readout: one tick every 200 ms while the link is up.
+#include "app/VeskoraDlg.h"
+
+void CVeskoraDlg::OnTimer(UINT_PTR)
+{
+    AdvanceSkyPosition();
+    ShowSkyPosition();
+}
+
+SkyState CVeskoraDlg::CurrentSky() const
+{
+    return SkyState{m_decDirection, m_raDirection, m_decSeconds, m_decMinutes,
+                    m_decDegrees,   m_raHours,     m_raMinutes,  m_raSeconds};
+}
+
+void CVeskoraDlg::StoreSky(const SkyState& sky)
+{
+    m_decDirection = sky.decDirection;
+    m_raDirection = sky.raDirection;
+    m_decSeconds = sky.decSeconds;
+    m_decMinutes = sky.decMinutes;
+    m_decDegrees = sky.decDegrees;
+    m_raHours = sky.raHours;
+    m_raMinutes = sky.raMinutes;
+    m_raSeconds = sky.raSeconds;
+}
+
+void CVeskoraDlg::AdvanceSkyPosition()
+{
+    SkyState sky = CurrentSky();
+    ::AdvanceSkyPosition(sky, g_speedMultiplier);
+    StoreSky(sky);
+}
+
+void CVeskoraDlg::ShowSkyPosition()
+{
+    const SkyState sky = CurrentSky();
+    m_raText = QString::fromStdString(FormatRaText(sky));
+    m_decText = QString::fromStdString(FormatDecText(sky));
+    UpdateData(FALSE);
+    ScrollStatusToEnd();
+}
+
+SkyPositionSnapshot* CVeskoraDlg::GetSkyPosition()
+{
+    m_positionSnapshot = SkyPositionSnapshot{m_raHours,    m_raMinutes,  m_raSeconds,
+                                             m_decDegrees, m_decMinutes, m_decSeconds};
+    return &m_positionSnapshot;
+}

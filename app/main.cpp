@@ -1,0 +1,38 @@
+// Start-up: the command line, the real message box, and, with --simulate, the simulated
+// observatory in place of the hardware.
+#include "app/Simulation.h"
+#include "app/VeskoraApp.h"
+#include "platform/dialog/QtMessageBox.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("1.5"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Veskora: control panel of a solar telescope's motor control box."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QStringLiteral("Run against a simulated telescope: a control box on a pseudo-terminal "
+                       "that every COM port opens, and a simulated Sun as webcam."));
+    parser.addOption(simulate);
+    parser.process(application);
+
+    InstallQtMessageBox();
+
+    std::unique_ptr<CSimulation> simulation;
+    if (parser.isSet(simulate)) {
+        simulation = CSimulation::Start();
+        if (!simulation)
+            return 1;
+    }
+
+    theApp.InitInstance();
+    return 0;
+}

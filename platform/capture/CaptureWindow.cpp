@@ -1,0 +1,207 @@
+#include "platform/capture/CaptureWindow.h"
+
+#include "platform/capture/FormatDialog.h"
+#include "platform/dialog/QtHandles.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+QImage PictureOver(std::vector<BYTE>& pixels, const BITMAPINFOHEADER& format)
+{
+    const auto layout = format.biBitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB555;
+    return QImage(pixels.data(), format.biWidth, format.biHeight,
+                  static_cast<qsizetype>(FrameStride(format)), layout);
+}
+
+}  // namespace
+
+CCaptureWindow::Buffers::Buffers(const BITMAPINFOHEADER& format)
+    : waiting(FrameBytes(format)), preview(FrameBytes(format)), picture(PictureOver(preview, format))
+{
+    header.lpData = preview.data();
+    header.dwBufferLength = static_cast<DWORD>(preview.size());
+    header.dwBytesUsed = static_cast<DWORD>(preview.size());
+}
+
+CCaptureWindow::CCaptureWindow(QWidget* parent, int controlId) : QWidget(parent), m_controlId(controlId)
+{
+    m_handle = HandleFromWidget(this);
+    m_previewTimer.setInterval(static_cast<int>(kDefaultPreviewRateMs));
+    m_previewTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_previewTimer, &QTimer::timeout, this, &CCaptureWindow::OnPreviewTick);
+}
+
+CCaptureWindow::~CCaptureWindow()
+{
+    // The driver goes first: no frame may arrive into a half-destroyed window.
+    m_driver.reset();
+}
+
+bool CCaptureWindow::Connect(int index)
+{
+    Disconnect();
+    std::unique_ptr<CCaptureDriver> driver = CreateCaptureDriver(index);
+    if (!driver || !IsDeliverable(driver->Format()))
+        return false;
+    m_driver = std::move(driver);
+    m_buffers = std::make_shared<Buffers>(m_driver->Format());
+    m_waiting = false;
+    m_hasPicture = false;
+    UpdateStreaming();
+    return true;
+}
+
+bool CCaptureWindow::Disconnect()
+{
+    if (!m_driver)
+        return false;
+    m_driver->Stop();
+    m_driver.reset();
+    m_streaming = false;
+    m_previewTimer.stop();
+    m_waiting = false;
+    return true;
+}
+
+DWORD CCaptureWindow::GetFormat(BITMAPINFO* format, DWORD size) const
+{
+    if (!m_driver)
+        return 0;
+    if (!format)
+        return sizeof(BITMAPINFO);
+    BITMAPINFO block{};
+    block.bmiHeader = m_driver->Format();
+    const DWORD copied = std::min<DWORD>(size, sizeof block);
+    std::memcpy(format, &block, copied);
+    return copied;
+}
+
+bool CCaptureWindow::SetFormat(const BITMAPINFO* format, DWORD size)
+{
+    if (!m_driver || !format || size < sizeof(BITMAPINFOHEADER))
+        return false;
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, &format->bmiHeader, sizeof header);
+    return ApplyFormat(header);
+}
+
+bool CCaptureWindow::ApplyFormat(const BITMAPINFOHEADER& format)
+{
+    if (!m_driver->SetFormat(format))
+        return false;
+    m_buffers = std::make_shared<Buffers>(m_driver->Format());
+    m_waiting = false;
+    m_hasPicture = false;
+    update();
+    return true;
+}
+
+bool CCaptureWindow::SetPreviewRate(UINT milliseconds)
+{
+    if (milliseconds == 0)
+        return false;
+    m_previewTimer.setInterval(static_cast<int>(std::min<UINT>(milliseconds, 1'000'000)));
+    return true;
+}
+
+bool CCaptureWindow::SetPreview(bool on)
+{
+    m_preview = on;
+    UpdateStreaming();
+    return m_driver != nullptr;
+}
+
+void CCaptureWindow::UpdateStreaming()
+{
+    const bool wanted = m_preview && m_driver;
+    if (wanted == m_streaming)
+        return;
+    m_streaming = wanted;
+    if (wanted) {
+        m_previewClock.start();
+        m_driver->Start([this](const BYTE* data, std::size_t size) { OnDriverFrame(data, size); });
+        m_previewTimer.start();
+    } else {
+        if (m_driver)
+            m_driver->Stop();
+        m_previewTimer.stop();
+    }
+}
+
+void CCaptureWindow::OnDriverFrame(const BYTE* data, std::size_t size)
+{
+    if (!m_buffers || size != m_buffers->waiting.size())
+        return;
+    std::memcpy(m_buffers->waiting.data(), data, size);
+    m_waiting = true;
+    m_waitingTime = static_cast<DWORD>(m_previewClock.elapsed());
+}
+
+void CCaptureWindow::OnPreviewTick()
+{
+    // A callback that opened a modal box is still working on the preview buffer: the
+    // waiting frame stays where it is until it returns.
+    if (m_inCallback || !m_waiting || !m_buffers)
+        return;
+    const std::shared_ptr<Buffers> buffers = m_buffers;
+    std::memcpy(buffers->preview.data(), buffers->waiting.data(), buffers->preview.size());
+    m_waiting = false;
+    buffers->header.dwTimeCaptured = m_waitingTime;
+    buffers->header.dwFlags = 0;
+
+    if (m_callback) {
+        QPointer<CCaptureWindow> alive(this);
+        m_inCallback = true;
+        m_callback(m_handle, &buffers->header);
+        if (!alive)
+            return;
+        m_inCallback = false;
+        if (buffers != m_buffers)
+            return;  // the format changed meanwhile: this frame is no longer shown
+    }
+    m_hasPicture = true;
+    update();
+}
+
+void CCaptureWindow::paintEvent(QPaintEvent*)
+{
+    if (!m_hasPicture || !m_buffers)
+        return;
+    QPainter painter(this);
+    // Rows are stored bottom-up: the first row of the buffer is the bottom line.
+    const QImage& picture = m_buffers->picture;
+    painter.translate(0, picture.height());
+    painter.scale(1, -1);
+    painter.drawImage(0, 0, picture);
+}
+
+bool CCaptureWindow::ShowFormatDialog()
+{
+    if (!m_driver || m_inCallback)
+        return false;
+    QPointer<CCaptureWindow> alive(this);
+    QPointer<CFormatDialog> dialog =
+        new CFormatDialog(m_driver->Sizes(), SizeOf(m_driver->Format()), window());
+    const int result = dialog->exec();
+    // The dialog's owner may have been destroyed while it was open, and the dialog with it.
+    const FrameSize chosen = dialog ? dialog->Chosen() : FrameSize{};
+    delete dialog.data();
+    if (!alive)
+        return false;
+    if (result == QDialog::Accepted && m_driver && chosen != SizeOf(m_driver->Format())) {
+        BITMAPINFOHEADER format = m_driver->Format();
+        const BITMAPINFOHEADER size = MakeFrameFormat(chosen);
+        format.biWidth = size.biWidth;
+        format.biHeight = size.biHeight;
+        format.biBitCount = size.biBitCount;
+        format.biCompression = BI_RGB;
+        format.biSizeImage = size.biSizeImage;
+        ApplyFormat(format);
+    }
+    return true;
+}

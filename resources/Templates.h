@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/dialog/DialogTemplate.h"
+
+#include <vector>
+
+const std::vector<DialogTemplate>& AllDialogTemplates();

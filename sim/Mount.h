@@ -1,0 +1,51 @@
+#pragma once
+// The simulated mount: where the Sun's picture sits in the frame. The offset is the
+// integral of the axis motions the box is driving at the guide rate, plus the slow drift
+// of a badly polar-aligned mount, plus an optional seeing jitter. It advances only by
+// explicit time steps, so a test's clock and a real clock drive it alike.
+#include <cstdint>
+#include <random>
+
+struct MountParameters {
+    double guideRate = 10.0;  // pixels per second while an axis command is active
+    double driftX = 0.6;      // pixels per second along the columns
+    double driftY = 0.3;      // pixels per second along the rows (counted from the bottom)
+    double jitterSigma = 0.0; // seeing: standard deviation of the shake, pixels; 0 for none
+    std::uint32_t jitterSeed = 1;
+};
+
+class CMount {
+public:
+    explicit CMount(const MountParameters& parameters = {});
+
+    // Restarts the jitter sequence from the new seed; the offset is kept.
+    void SetParameters(const MountParameters& parameters);
+    const MountParameters& Parameters() const { return m_parameters; }
+
+    // The box's axis directions (+1, 0, -1). RA+ moves the picture towards smaller
+    // columns and DEC+ towards smaller rows.
+    void SetAxes(int raDirection, int decDirection);
+
+    // Moves the picture on by dt seconds (ignored unless positive) and draws a new
+    // seeing shake.
+    void Advance(double dt);
+
+    // The picture's offset from its home position, in pixels, shake included.
+    double OffsetX() const { return m_x + m_jitterX; }
+    double OffsetY() const { return m_y + m_jitterY; }
+    // The offset without the shake: where the mount really points.
+    double PointingX() const { return m_x; }
+    double PointingY() const { return m_y; }
+    void SetPointing(double x, double y);
+
+private:
+    MountParameters m_parameters;
+    int m_ra = 0;
+    int m_dec = 0;
+    double m_x = 0.0;
+    double m_y = 0.0;
+    double m_jitterX = 0.0;
+    double m_jitterY = 0.0;
+    std::mt19937 m_random;
+    std::normal_distribution<double> m_normal;
+};

@@ -1,0 +1,375 @@
+#include "serial/SerialPort.h"
+
+#include "platform/codepage/Cp949.h"
+#include "platform/dialog/QtHandles.h"
+#include "tests/serial/PseudoTerminal.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// Sets an environment variable for the lifetime of the object, then puts back what was.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const std::optional<std::string>& value)
+        : m_name(name.c_str()), m_had(qEnvironmentVariableIsSet(m_name.constData())),
+          m_previous(qgetenv(m_name.constData()))
+    {
+        if (value)
+            qputenv(m_name.constData(), QByteArray::fromStdString(*value));
+        else
+            qunsetenv(m_name.constData());
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name.constData(), m_previous);
+        else
+            qunsetenv(m_name.constData());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    QByteArray m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+// ---- name resolution ----
+
+std::string DefaultDevice(int index)
+{
+    const std::string usb = "/dev/ttyUSB" + std::to_string(index);
+    return std::filesystem::exists(usb) ? usb : "/dev/ttyS" + std::to_string(index);
+}
+
+struct ResolveCase {
+    const char* label;
+    std::string name;
+    std::optional<std::string> env;  // VESKORA_<name>; nullopt: unset
+    std::optional<std::string> expected;
+};
+
+class ResolvePortNameTest : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolvePortNameTest, MapsWindowsNameToDevice)
+{
+    const ResolveCase& c = GetParam();
+    ScopedEnv env("VESKORA_" + c.name, c.env);
+    EXPECT_EQ(ResolvePortName(c.name), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolvePortNameTest,
+    ::testing::Values(
+        ResolveCase{"EnvCom1", "COM1", "/dev/pts/77", "/dev/pts/77"},
+        ResolveCase{"EnvCom4", "COM4", "/tmp/box", "/tmp/box"},
+        ResolveCase{"EnvCom9", "COM9", "/tmp/box9", "/tmp/box9"},
+        ResolveCase{"EmptyEnvCountsAsUnset", "COM1", "", DefaultDevice(0)},
+        ResolveCase{"UnsetCom2", "COM2", std::nullopt, DefaultDevice(1)},
+        ResolveCase{"UnsetCom9", "COM9", std::nullopt, DefaultDevice(8)},
+        ResolveCase{"Empty", "", std::nullopt, std::nullopt},
+        ResolveCase{"NoDigit", "COM", std::nullopt, std::nullopt},
+        ResolveCase{"Com0", "COM0", "/tmp/box", std::nullopt},
+        ResolveCase{"TwoDigitsEvenWithEnv", "COM10", "/tmp/box", std::nullopt},
+        ResolveCase{"Letter", "COMX", std::nullopt, std::nullopt},
+        ResolveCase{"LowerCase", "com1", std::nullopt, std::nullopt},
+        ResolveCase{"TrailingSpace", "COM1 ", std::nullopt, std::nullopt},
+        ResolveCase{"RelativePath", "../x", std::nullopt, std::nullopt},
+        ResolveCase{"DevicePath", "/dev/ttyS0", std::nullopt, std::nullopt},
+        ResolveCase{"OtherPort", "LPT1", std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- the port on a pseudo-terminal ----
+
+// A window that records the messages posted to it, as the main dialog would get them.
+class CReceiver : public QWidget {
+public:
+    struct Posted {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    std::vector<Posted> posted;
+
+    int DataNotifications() const
+    {
+        int count = 0;
+        for (const Posted& p : posted)
+            count += (LOWORD(p.wParam) & CSerialWnd::EEventRecv) != 0;
+        return count;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessageEvent::EventType())
+            return QWidget::event(e);
+        const auto* m = static_cast<PostedMessageEvent*>(e);
+        posted.push_back({m->Message(), m->WParam(), m->LParam()});
+        return true;
+    }
+};
+
+constexpr LPARAM kLParam = 0x1234;
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_box.IsValid()) << "no pseudo-terminal";
+        m_window = HandleFromWidget(&m_receiver);
+    }
+
+    // Connects as the panel does: open, line settings, handshaking off.
+    void Connect(CSerialWnd& port, UINT message = 0)
+    {
+        ASSERT_EQ(port.Open("COM1", m_window, message, kLParam), 0);
+        port.Setup(9600);
+        port.SetupHandshaking(CSerialWnd::EHandshakeOff);
+        ASSERT_TRUE(port.IsOpen());
+    }
+
+    // Reads chunk by chunk, each read of at most chunkSize bytes, waiting for the next
+    // data notification whenever nothing is buffered, until count bytes have come.
+    std::string ReceiveAll(CSerialWnd& port, std::size_t count, std::size_t chunkSize = 100)
+    {
+        std::string bytes;
+        while (bytes.size() < count) {
+            std::array<char, 100> buffer{};
+            DWORD read = 0;
+            EXPECT_EQ(port.Read(buffer.data(), chunkSize, &read), 0);
+            EXPECT_LE(read, chunkSize);
+            bytes.append(buffer.data(), read);
+            if (read == 0) {
+                const int seen = m_receiver.DataNotifications();
+                if (!QTest::qWaitFor([&] { return m_receiver.DataNotifications() > seen; }, kWaitMs))
+                    break;
+            }
+        }
+        return bytes;
+    }
+
+    PseudoTerminal m_box;
+    ScopedEnv m_env{"VESKORA_COM1", m_box.SlavePath()};
+    CReceiver m_receiver;
+    HWND m_window = nullptr;
+};
+
+std::string AllByteValues()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+TEST_F(SerialPortTest, WriteSendsExactBytesWithoutTerminator)
+{
+    CSerialWnd port;
+    Connect(port);
+
+    const std::string everyByte = AllByteValues();
+    DWORD written = 0;
+    EXPECT_EQ(port.Write(everyByte, &written), 0);
+    EXPECT_EQ(written, everyByte.size());
+    EXPECT_EQ(m_box.ReadMaster(everyByte.size()), everyByte);
+
+    // A Hangul command typed in the dialog goes out as its code page bytes; the command
+    // after it shows that nothing was appended.
+    EXPECT_EQ(port.Write(Utf8ToCp949("가")), 0);
+    EXPECT_EQ(port.Write("S"), 0);
+    EXPECT_EQ(m_box.ReadMaster(3), "\xB0\xA1S");
+}
+
+// The panel closes the port right after its last command on exit: a write must have
+// put its bytes on the line when it returns.
+TEST_F(SerialPortTest, WriteThenCloseLosesNothing)
+{
+    CSerialWnd port;
+    Connect(port);
+    const std::string command(200, 'S');
+    DWORD written = 0;
+    EXPECT_EQ(port.Write(command, &written), 0);
+    EXPECT_EQ(written, command.size());
+    port.Close();
+    EXPECT_EQ(m_box.ReadMaster(command.size()), command);
+}
+
+TEST_F(SerialPortTest, EveryPanelRateKeepsThePortWorking)
+{
+    CSerialWnd port;
+    Connect(port);
+    for (DWORD rate : {1200u, 2400u, 4800u, 9600u, 14400u, 19200u}) {
+        SCOPED_TRACE(rate);
+        port.Setup(rate);
+        port.SetupHandshaking(CSerialWnd::EHandshakeOff);
+        EXPECT_EQ(port.Write("R"), 0);
+        EXPECT_EQ(m_box.ReadMaster(1), "R");
+    }
+}
+
+TEST_F(SerialPortTest, ReceivedBytesArePostedAsDefaultNotificationAndRead)
+{
+    CSerialWnd port;
+    Connect(port);
+    ASSERT_TRUE(m_box.WriteMaster("OK\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_receiver.DataNotifications() > 0; }, kWaitMs));
+
+    const CReceiver::Posted& first = m_receiver.posted.front();
+    EXPECT_EQ(first.message, CSerialWnd::DefaultComMsg());
+    EXPECT_EQ(first.message, RegisterWindowMessageA("CSerialWnd_DefaultComMsg"));
+    EXPECT_EQ(LOWORD(first.wParam), CSerialWnd::EEventRecv);
+    EXPECT_EQ(HIWORD(first.wParam), 0);
+    EXPECT_EQ(first.lParam, kLParam);
+
+    EXPECT_EQ(ReceiveAll(port, 3), "OK\r");
+    std::array<char, 100> buffer{};
+    DWORD read = 99;
+    EXPECT_EQ(port.Read(buffer.data(), buffer.size(), &read), 0);
+    EXPECT_EQ(read, 0u) << "a read returns at once when nothing waits";
+}
+
+TEST_F(SerialPortTest, NotificationUsesTheMessageGivenToOpen)
+{
+    CSerialWnd port;
+    Connect(port, WM_USER + 5);
+    ASSERT_TRUE(m_box.WriteMaster("x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_receiver.DataNotifications() > 0; }, kWaitMs));
+    EXPECT_EQ(m_receiver.posted.front().message, WM_USER + 5);
+}
+
+TEST_F(SerialPortTest, EveryByteValueIsReceivedUnchangedInBoundedReads)
+{
+    CSerialWnd port;
+    Connect(port);
+    const std::string everyByte = AllByteValues();
+    ASSERT_TRUE(m_box.WriteMaster(everyByte));
+    EXPECT_EQ(ReceiveAll(port, everyByte.size()), everyByte);
+
+    ASSERT_TRUE(m_box.WriteMaster("ABCDE"));
+    EXPECT_EQ(ReceiveAll(port, 5, 2), "ABCDE");
+}
+
+TEST_F(SerialPortTest, OpenWhileOpenFailsAndKeepsTheLink)
+{
+    CSerialWnd port;
+    Connect(port);
+    EXPECT_NE(port.Open("COM1", m_window), 0);
+    EXPECT_TRUE(port.IsOpen());
+
+    CSerialWnd other;
+    EXPECT_NE(other.Open("COM1", m_window), 0) << "the device is held by the first port";
+    EXPECT_FALSE(other.IsOpen());
+
+    EXPECT_EQ(port.Write("U"), 0);
+    EXPECT_EQ(m_box.ReadMaster(1), "U");
+}
+
+TEST_F(SerialPortTest, NamesOutsideCom1ToCom9AreNeverOpened)
+{
+    ScopedEnv missing("VESKORA_COM2", "/nonexistent/box");
+    for (const char* name : {"../x", "COMX", "COM10", "", "COM2", m_box.SlavePath().c_str()}) {
+        SCOPED_TRACE(name);
+        CSerialWnd port;
+        EXPECT_NE(port.Open(name, m_window), 0);
+        EXPECT_FALSE(port.IsOpen());
+    }
+}
+
+TEST_F(SerialPortTest, ClosedPortReadsNothingAndWritesFail)
+{
+    CSerialWnd port;
+    std::array<char, 100> buffer{};
+    DWORD count = 7;
+    EXPECT_NE(port.Read(buffer.data(), buffer.size(), &count), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_NE(port.Write("L", &count), 0);
+    EXPECT_EQ(count, 0u);
+
+    Connect(port);
+    EXPECT_EQ(port.Close(), 0);
+    EXPECT_FALSE(port.IsOpen());
+    count = 7;
+    port.Read(buffer.data(), buffer.size(), &count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_NE(port.Write("L"), 0);
+}
+
+TEST_F(SerialPortTest, NothingIsPostedAfterClose)
+{
+    CSerialWnd port;
+    int gone = 0;
+    port.SetDeviceGoneHandler([&] { ++gone; });
+    Connect(port);
+    port.Close();
+    QCoreApplication::processEvents();
+    const std::size_t before = m_receiver.posted.size();
+
+    m_box.WriteMaster("late");
+    m_box.CloseMaster();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_receiver.posted.size(), before);
+    EXPECT_EQ(gone, 0) << "closing the port on purpose is not a lost device";
+}
+
+TEST_F(SerialPortTest, CloseReleasesTheDeviceForTheNextOpen)
+{
+    {
+        CSerialWnd port;
+        Connect(port);
+        port.Close();
+        Connect(port);
+        EXPECT_EQ(port.Write("D"), 0);
+        EXPECT_EQ(m_box.ReadMaster(1), "D");
+    }  // the destructor closes
+    CSerialWnd next;
+    Connect(next);
+}
+
+TEST_F(SerialPortTest, LostDeviceClosesThePortAndCallsTheHandlerOnce)
+{
+    CSerialWnd port;
+    int gone = 0;
+    bool closedWhenCalled = false;
+    std::size_t postedWhenCalled = 0;
+    port.SetDeviceGoneHandler([&] {
+        ++gone;
+        closedWhenCalled = !port.IsOpen();
+        postedWhenCalled = m_receiver.posted.size();
+    });
+    Connect(port);
+
+    m_box.CloseMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone > 0; }, kWaitMs));
+    EXPECT_TRUE(closedWhenCalled);
+    EXPECT_FALSE(port.IsOpen());
+
+    // Whatever was queued runs now; the port must not report again.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(m_receiver.posted.size(), postedWhenCalled);
+
+    std::array<char, 100> buffer{};
+    DWORD count = 7;
+    port.Read(buffer.data(), buffer.size(), &count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_NE(port.Write("S"), 0);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "tracking/TrackingPanel.h"
+
+CTrackingPanel* g_pTrackingPanel = nullptr;

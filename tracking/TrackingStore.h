@@ -1,0 +1,39 @@
+#pragma once
+// The limb tracker's whole state: one program-wide record in static storage. Image
+// arrays are column-major (element = column x height + row) and rows count from the
+// bottom line of the picture.
+#include "platform/capture/VideoTypes.h"
+
+#include <cstdint>
+
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 240;
+constexpr int kFrameBytes = kFrameWidth * kFrameHeight * 3;  // 230,400
+constexpr int kPatchSize = 60;
+constexpr int kPatchElements = kPatchSize * kPatchSize;      // 3,600
+
+struct LimbPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+struct TrackingStore {
+    std::uint8_t greyFrame[kFrameWidth * kFrameHeight];
+    std::int32_t trackingEnabled;
+    std::int32_t trackingPhase;
+    char limPosition1;
+    char limPosition2;
+    LimbPoint limbPoint1;
+    LimbPoint limbPoint2;
+    std::uint8_t limbPatch1[kPatchElements];
+    std::uint8_t limbPatch2[kPatchElements];
+    std::uint8_t refPatch1[kPatchElements];
+    std::uint8_t refPatch2[kPatchElements];
+    float limbGradient1[kPatchElements];
+    float limbGradient2[kPatchElements];
+    float refGradient1[kPatchElements];
+    float refGradient2[kPatchElements];
+    BITMAPINFO captureFormat;
+};
+
+extern TrackingStore g_trackingStore;
