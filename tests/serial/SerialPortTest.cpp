@@ -2,7 +2,7 @@
 
 #include "platform/codepage/Cp949.h"
 #include "platform/dialog/QtHandles.h"
-#include "tests/serial/PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QCoreApplication>
 #include <QTest>

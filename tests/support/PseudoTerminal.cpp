@@ -1,4 +1,4 @@
-#include "tests/serial/PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
