@@ -1,6 +1,7 @@
 // Connect, disconnect and the text the control box sends.
 #include "app/VeskoraDlg.h"
 
+#include "app/ReceivedText.h"
 #include "platform/codepage/Cp949.h"
 #include "platform/dialog/MessageBox.h"
 #include "settings/Settings.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr UINT kReadoutTimerId = 10004;
 constexpr UINT kReadoutPeriodMs = 200;
-constexpr std::size_t kReadChunk = 100;
 
 }  // namespace
 
@@ -78,20 +78,16 @@ LRESULT CVeskoraDlg::Receive(WPARAM wParam, LPARAM)
     if ((events & CSerialWnd::EEventRecv) == 0)
         return 0;
 
-    std::string received;
-    DWORD count = 0;
-    do {
-        char buffer[kReadChunk];
-        count = 0;
-        m_serial.Read(buffer, sizeof buffer, &count);
-        for (DWORD i = 0; i < count && i < kReadChunk; ++i) {
-            received += buffer[i];
-            if (buffer[i] == '\r')
-                received += '\n';
-        }
-        UpdateData(TRUE);
-        m_statusText = QString::fromStdString(Cp949ToUtf8(received));
-        UpdateData(FALSE);
-    } while (count == kReadChunk);
+    CollectReceivedText(
+        [this](char* buffer) {
+            DWORD count = 0;
+            m_serial.Read(buffer, kReceiveChunk, &count);
+            return static_cast<std::size_t>(count);
+        },
+        [this](const std::string& text) {
+            UpdateData(TRUE);
+            m_statusText = QString::fromStdString(Cp949ToUtf8(text));
+            UpdateData(FALSE);
+        });
     return 0;
 }
