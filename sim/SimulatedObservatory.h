@@ -56,7 +56,6 @@ public:
     // seconds of virtual time.
     void Step(double dt, const FrameHandler& handler);
     double Time() const { return m_time; }
-    const std::array<std::uint8_t, CSunRenderer::kFrameBytes>& LastFrame() const { return *m_frame; }
 
     CControlBox& Box() { return m_box; }
     CMount& Mount() { return m_mount; }

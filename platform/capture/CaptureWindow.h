@@ -44,6 +44,8 @@ private:
     // the format changes; a callback in progress keeps the ones it was given alive.
     struct Buffers {
         explicit Buffers(const BITMAPINFOHEADER& format);
+        Buffers(const Buffers&) = delete;  // the picture and header point into preview
+        Buffers& operator=(const Buffers&) = delete;
         std::vector<BYTE> waiting;
         std::vector<BYTE> preview;
         QImage picture;

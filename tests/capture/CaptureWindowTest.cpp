@@ -345,12 +345,17 @@ TEST_F(CaptureWindowTest, SimulatedDriverPreviewsWhatItsSourceDraws)
     format.bmiHeader.biWidth = 160;
     EXPECT_FALSE(capSetVideoFormat(m_hwnd, &format, sizeof format));
 
+    int partial = 0;
+    m_log.action = [&](HWND, VIDEOHDR* frame) {
+        if (frame->lpData[frame->dwBytesUsed - 1] != frame->lpData[0])
+            ++partial;
+    };
     capPreview(m_hwnd, TRUE);
     ASSERT_TRUE(WaitForFrames(3));
-    for (std::size_t i = 0; i < m_log.frames.size(); ++i) {
-        EXPECT_GE(m_log.firstBytes[i], 1);
-        EXPECT_LE(m_log.firstBytes[i], drawn);
-        EXPECT_EQ(m_log.frames[i].lpData[230399], m_log.firstBytes[i]);  // a whole frame
+    EXPECT_EQ(partial, 0);  // whole frames only
+    for (BYTE first : m_log.firstBytes) {
+        EXPECT_GE(first, 1);
+        EXPECT_LE(first, drawn);
     }
 }
 
