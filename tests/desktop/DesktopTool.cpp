@@ -1,0 +1,43 @@
+// veskora_desktop_tool layout <template id> | close <window id> | shown <window id>
+//                      | line <record file>
+#include "tests/desktop/DesktopTool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: veskora_desktop_tool layout <template id>\n"
+                         "       veskora_desktop_tool close <window id>\n"
+                         "       veskora_desktop_tool shown <window id>\n"
+                         "       veskora_desktop_tool line <record file>\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, unsigned long& value)
+{
+    char* end = nullptr;
+    value = std::strtoul(text, &end, 0);
+    return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return Usage();
+    unsigned long number = 0;
+    if (std::strcmp(argv[1], "layout") == 0 && ParseNumber(argv[2], number))
+        return PrintControlRects(argc, argv, static_cast<int>(number));
+    if (std::strcmp(argv[1], "close") == 0 && ParseNumber(argv[2], number))
+        return CloseWindow(number);
+    if (std::strcmp(argv[1], "shown") == 0 && ParseNumber(argv[2], number))
+        return WindowShown(number);
+    if (std::strcmp(argv[1], "line") == 0)
+        return RecordLine(argv[2]);
+    return Usage();
+}
