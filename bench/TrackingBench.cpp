@@ -5,6 +5,7 @@
 #include "bench/LimbFrames.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/FrameImage.h"
+#include "tracking/GreyConversion.h"
 #include "tracking/LimbTracking.h"
 #include "tracking/TrackingPanel.h"
 #include "tracking/TrackingStore.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -170,22 +172,25 @@ void BM_TrackLimb(benchmark::State& state)
 }
 BENCHMARK(BM_TrackLimb);
 
-// The in-order float sums of the worst search: 90 scores of 961 terms, each score summed
-// term by term in order while the scores interleave, four to a vector (two idle lanes
-// round 90 up to whole vectors).
+// The in-order float sums of the worst search: 90 scores of 961 terms (31 window columns
+// of 31 rows), each score summed term by term in order while the scores interleave,
+// four to a vector (two idle lanes round 90 up to whole vectors). The terms of one
+// window column are reused for every column, so they stay in the nearest cache as the
+// search's maps do.
 void BM_SequentialFloatSums(benchmark::State& state)
 {
     constexpr int kScores = 92;
-    constexpr int kTerms = 961;
-    std::vector<float> terms(static_cast<std::size_t>(kScores) * kTerms);
+    constexpr int kWindow = 31;
+    std::vector<float> terms(static_cast<std::size_t>(kScores) * kWindow);
     std::mt19937 rng(1);
     for (float& t : terms)
         t = static_cast<float>(rng() % 65026) / 4.0f / 900.0f;
     for (auto _ : state) {
         float sums[kScores] = {};
-        for (int i = 0; i < kTerms; ++i)
-            for (int j = 0; j < kScores; ++j)
-                sums[j] = sums[j] + terms[static_cast<std::size_t>(i) * kScores + j];
+        for (int c = 0; c < kWindow; ++c)
+            for (int r = 0; r < kWindow; ++r)
+                for (int j = 0; j < kScores; ++j)
+                    sums[j] = sums[j] + terms[static_cast<std::size_t>(r) * kScores + j];
         benchmark::DoNotOptimize(sums);
     }
 }
@@ -238,6 +243,29 @@ void BM_MatchTemplate(benchmark::State& state)
 }
 BENCHMARK(BM_MatchTemplate);
 
+// Every grey kernel this processor can run, the one the program picks first.
+void RegisterGreyKernels()
+{
+    for (const GreyKernelInfo& kernel : AvailableGreyKernels())
+        benchmark::RegisterBenchmark((std::string("BM_GreyKernel/") + kernel.name).c_str(),
+                                     [kernel](benchmark::State& state) {
+                                         const FrameBytes& frame = Sun();
+                                         for (auto _ : state) {
+                                             kernel.convert(frame.data(), g_trackingStore.greyFrame);
+                                             benchmark::ClobberMemory();
+                                         }
+                                     });
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    RegisterGreyKernels();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

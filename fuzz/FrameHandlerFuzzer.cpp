@@ -70,32 +70,58 @@ bool SameStores(const TrackingStore& a, const TrackingStore& b)
 void Paint(std::vector<std::uint8_t>& bytes, CInput& in)
 {
     const std::uint8_t shape = in.Byte() % 4;
-    if (shape == 0) {  // a Sun: centre, radius, disc and sky levels
+    if (shape == 0) {  // a Sun: centre, radius, disc and sky levels, painted row by row
         const int cx = in.Int16() % 400;
         const int cy = in.Int16() % 400;
         const int radius = 20 + in.Byte();
         const std::uint8_t disc = in.Byte();
-        const std::uint8_t sky = in.Byte();
-        for (std::size_t i = 0; i + 3 <= bytes.size(); i += 3) {
-            const int pixel = static_cast<int>(i / 3);
-            const int x = pixel % kFrameWidth - cx;
-            const int y = pixel / kFrameWidth - cy;
-            bytes[i] = bytes[i + 1] = bytes[i + 2] = x * x + y * y < radius * radius ? disc : sky;
+        std::fill(bytes.begin(), bytes.end(), in.Byte());
+        for (int y = 0; y < kFrameHeight; ++y) {
+            const int dy = y - cy;
+            int half = 0;
+            while ((half + 1) * (half + 1) + dy * dy < radius * radius)
+                ++half;
+            if (dy * dy >= radius * radius)
+                continue;
+            const std::size_t from = (static_cast<std::size_t>(y) * kFrameWidth + std::clamp(cx - half, 0, kFrameWidth)) * 3;
+            const std::size_t to = (static_cast<std::size_t>(y) * kFrameWidth + std::clamp(cx + half + 1, 0, kFrameWidth)) * 3;
+            if (from < to && to <= bytes.size())
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to), disc);
         }
     } else if (shape == 1) {  // the input's own bytes, repeated
         std::uint8_t pattern[61];
         for (std::uint8_t& b : pattern)
             b = in.Byte();
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = pattern[i % sizeof pattern];
+        for (std::size_t i = 0; i < bytes.size(); i += sizeof pattern)
+            std::memcpy(bytes.data() + i, pattern, std::min(sizeof pattern, bytes.size() - i));
     } else if (shape == 2) {  // bright on one side of a column
-        const int split = in.Byte() + in.Byte();
+        const int split = std::min(in.Byte() + in.Byte(), kFrameWidth);
         const std::uint8_t level = in.Byte();
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<int>(i / 3) % kFrameWidth < split ? level : static_cast<std::uint8_t>(255 - level);
+        for (std::size_t row = 0; row < bytes.size(); row += kFrameWidth * 3) {
+            const std::size_t end = std::min(bytes.size(), row + kFrameWidth * 3);
+            const std::size_t cut = std::min(end, row + static_cast<std::size_t>(split) * 3);
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(row), bytes.begin() + static_cast<std::ptrdiff_t>(cut), level);
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                      static_cast<std::uint8_t>(255 - level));
+        }
     } else {
         std::fill(bytes.begin(), bytes.end(), in.Byte());
     }
+}
+
+// Frame buffers of the usual size live for the whole run (fresh ones of 230,400 bytes
+// for every frame would make the run mostly page faults); other sizes get a buffer of
+// exactly their size, so a read or write past it is caught.
+std::vector<std::uint8_t>& FrameBuffer(std::size_t size, int which)
+{
+    static std::vector<std::uint8_t> usual[2] = {std::vector<std::uint8_t>(kFrameBytes),
+                                                 std::vector<std::uint8_t>(kFrameBytes)};
+    static std::vector<std::uint8_t> other[2];
+    if (size == kFrameBytes)
+        return usual[which];
+    other[which].assign(size, 0);
+    other[which].shrink_to_fit();
+    return other[which];
 }
 
 class CFuzzRun {
@@ -203,9 +229,10 @@ private:
             used = static_cast<DWORD>(m_in.Int32());
         else if (size % 4 == 2)
             buffer = static_cast<std::uint16_t>(m_in.Int16()) * 4u;
-        std::vector<std::uint8_t> bytes(buffer);
+        std::vector<std::uint8_t>& bytes = FrameBuffer(buffer, 0);
         Paint(bytes, m_in);
-        std::vector<std::uint8_t> copy = bytes;
+        std::vector<std::uint8_t>& copy = FrameBuffer(buffer, 1);
+        copy = bytes;
         VIDEOHDR header{};
         VIDEOHDR copyHeader{};
         header.lpData = size % 4 == 3 ? nullptr : bytes.data();
@@ -219,7 +246,8 @@ private:
 
     void DeliverNestedFrame()
     {
-        std::vector<std::uint8_t> bytes(kFrameBytes, 77);
+        static std::vector<std::uint8_t> bytes(kFrameBytes);
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{77});
         VIDEOHDR header{};
         header.lpData = bytes.data();
         header.dwBufferLength = header.dwBytesUsed = kFrameBytes;

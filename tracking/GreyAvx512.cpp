@@ -1,6 +1,6 @@
 // Built with AVX-512 BW and VBMI enabled; called only on processors that have them.
-// A block of 64 rows by 64 pixels at a time: each row's 192 bytes are split into its blue,
-// green and red bytes by byte permutes and averaged into 64 grey values; the 64 x 64
+// A block of 64 rows by 64 pixels at a time: byte permutes line up the three bytes of each
+// of a row's 64 pixels, which are added and divided into 64 grey values; the 64 x 64
 // block is then transposed (16 x 16 within each 128-bit lane, then the lanes) so that
 // every vector is one column's 64 rows, stored with a single write.
 #include "tracking/GreyConversion.h"
@@ -21,49 +21,60 @@ namespace {
 
 constexpr int kBlock = 64;
 
-// Where channel k of pixel i sits in a row of 192 bytes: permuted from the first two
-// vectors when its byte is below 128, else from the last two.
-struct CChannelIndex {
-    alignas(64) std::array<std::uint8_t, kBlock> fromFront{};
-    alignas(64) std::array<std::uint8_t, kBlock> fromBack{};
-    __mmask64 useBack = 0;
+// Byte permutes of a row's 192 bytes (three vectors a0, a1, a2). Pixels 0 to 31 lie in
+// a0 and a1, pixels 32 to 63 in a1 and a2 (indices counted from a1). Each pixel's first
+// two bytes go to one 16-bit lane, to be added by a multiply-add with ones; its third
+// byte goes to the same lane of another vector, zero-extended.
+struct CRowIndex {
+    alignas(64) std::array<std::uint8_t, kBlock> pairsFront{};
+    alignas(64) std::array<std::uint8_t, kBlock> pairsBack{};
+    alignas(64) std::array<std::uint8_t, kBlock> thirdsFront{};
+    alignas(64) std::array<std::uint8_t, kBlock> thirdsBack{};
+    // The low byte of every 16-bit lane of two vectors: the 64 grey values in order.
+    alignas(64) std::array<std::uint8_t, kBlock> lowBytes{};
 };
 
-constexpr CChannelIndex MakeChannelIndex(int channel)
+constexpr CRowIndex MakeRowIndex()
 {
-    CChannelIndex index;
-    for (int i = 0; i < kBlock; ++i) {
-        const int at = 3 * i + channel;
-        index.fromFront[i] = static_cast<std::uint8_t>(at < 2 * kBlock ? at : 0);
-        index.fromBack[i] = static_cast<std::uint8_t>(at >= kBlock ? at - kBlock : 0);
-        if (at >= 2 * kBlock)
-            index.useBack |= __mmask64{1} << i;
+    CRowIndex index;
+    for (int i = 0; i < kBlock / 2; ++i) {
+        const int front = 3 * i;
+        const int back = 3 * (kBlock / 2 + i) - kBlock;
+        index.pairsFront[2 * i] = static_cast<std::uint8_t>(front);
+        index.pairsFront[2 * i + 1] = static_cast<std::uint8_t>(front + 1);
+        index.pairsBack[2 * i] = static_cast<std::uint8_t>(back);
+        index.pairsBack[2 * i + 1] = static_cast<std::uint8_t>(back + 1);
+        index.thirdsFront[2 * i] = static_cast<std::uint8_t>(front + 2);
+        index.thirdsBack[2 * i] = static_cast<std::uint8_t>(back + 2);
     }
+    for (int i = 0; i < kBlock; ++i)
+        index.lowBytes[i] = static_cast<std::uint8_t>(2 * i);
     return index;
 }
 
-constexpr CChannelIndex kChannels[3] = {MakeChannelIndex(0), MakeChannelIndex(1), MakeChannelIndex(2)};
+constexpr CRowIndex kRow = MakeRowIndex();
+constexpr __mmask64 kEvenBytes = 0x5555555555555555ULL;
 
+__m512i Load(const std::array<std::uint8_t, kBlock>& index) { return _mm512_load_si512(index.data()); }
+
+// The 64 grey values of one row of the block.
 __m512i GreyRow(const std::uint8_t* row)
 {
     const __m512i a0 = _mm512_loadu_si512(row);
     const __m512i a1 = _mm512_loadu_si512(row + kBlock);
     const __m512i a2 = _mm512_loadu_si512(row + 2 * kBlock);
-    const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
-    __m512i even = _mm512_setzero_si512();
-    __m512i odd = _mm512_setzero_si512();
-    for (const CChannelIndex& index : kChannels) {
-        const __m512i front = _mm512_permutex2var_epi8(a0, _mm512_load_si512(index.fromFront.data()), a1);
-        const __m512i back = _mm512_permutex2var_epi8(a1, _mm512_load_si512(index.fromBack.data()), a2);
-        const __m512i channel = _mm512_mask_blend_epi8(index.useBack, front, back);
-        even = _mm512_add_epi16(even, _mm512_and_si512(channel, lowBytes));
-        odd = _mm512_add_epi16(odd, _mm512_srli_epi16(channel, 8));
-    }
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i pairsFront = _mm512_permutex2var_epi8(a0, Load(kRow.pairsFront), a1);
+    const __m512i pairsBack = _mm512_permutex2var_epi8(a1, Load(kRow.pairsBack), a2);
+    const __m512i thirdsFront = _mm512_maskz_permutex2var_epi8(kEvenBytes, a0, Load(kRow.thirdsFront), a1);
+    const __m512i thirdsBack = _mm512_maskz_permutex2var_epi8(kEvenBytes, a1, Load(kRow.thirdsBack), a2);
+    __m512i front = _mm512_add_epi16(_mm512_maddubs_epi16(pairsFront, ones), thirdsFront);
+    __m512i back = _mm512_add_epi16(_mm512_maddubs_epi16(pairsBack, ones), thirdsBack);
     // Sums below 766: (sum * 0xAAAB) >> 17 is exactly sum / 3.
     const __m512i thirds = _mm512_set1_epi16(static_cast<short>(0xAAAB));
-    even = _mm512_srli_epi16(_mm512_mulhi_epu16(even, thirds), 1);
-    odd = _mm512_srli_epi16(_mm512_mulhi_epu16(odd, thirds), 1);
-    return _mm512_or_si512(even, _mm512_slli_epi16(odd, 8));
+    front = _mm512_srli_epi16(_mm512_mulhi_epu16(front, thirds), 1);
+    back = _mm512_srli_epi16(_mm512_mulhi_epu16(back, thirds), 1);
+    return _mm512_permutex2var_epi8(front, Load(kRow.lowBytes), back);
 }
 
 // In each 128-bit lane: r[j] = 16 bytes of row j in, r[q] = byte q of the 16 rows out.

@@ -7,7 +7,7 @@
 namespace {
 
 struct CKernelList {
-    std::array<GreyKernelInfo, 4> items{};
+    std::array<GreyKernelInfo, 3> items{};
     std::size_t count = 0;
 
     void Add(GreyKernelInfo kernel) { items[count++] = kernel; }
@@ -22,9 +22,6 @@ CKernelList DetectKernels()
         list.Add({"avx512vbmi", ConvertToGreyAvx512});
     if (__builtin_cpu_supports("avx2"))
         list.Add({"avx2", ConvertToGreyAvx2});
-#endif
-#ifdef VESKORA_GREY_SSE2
-    list.Add({"sse2", ConvertToGreySse2});
 #endif
     list.Add({"portable", ConvertToGreyPortable});
     return list;

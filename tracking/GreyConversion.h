@@ -16,7 +16,6 @@ struct GreyKernelInfo {
 std::span<const GreyKernelInfo> AvailableGreyKernels();
 
 // The kernels, one per instruction set (each in its own file, built for that set).
-void ConvertToGreySse2(const std::uint8_t* frame, std::uint8_t* grey);
 void ConvertToGreyAvx2(const std::uint8_t* frame, std::uint8_t* grey);
 void ConvertToGreyAvx512(const std::uint8_t* frame, std::uint8_t* grey);
 void ConvertToGreyPortable(const std::uint8_t* frame, std::uint8_t* grey);

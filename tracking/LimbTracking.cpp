@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kCorrectionBound = 4;
 
-void SendTrackingCommand(MotionCommand command)
+void SendTrackingCommand(CTrackingPanel& panel, MotionCommand command)
 {
-    g_pTrackingPanel->SendMotionCommand(command);
+    panel.SendMotionCommand(command);
     g_lastTrackingCommand = command;
 }
 
@@ -59,15 +59,15 @@ int TrackLimb()
     const int shiftW = SearchShift('W');
     const int shiftH = SearchShift('H');
 
-    if (g_pTrackingPanel) {
-        char text[64];
-        std::snprintf(text, sizeof text, "RA방향%d DEC방향%d", shiftW, shiftH);
-        std::string& readout = ReadoutText();
-        readout.assign(text);
-        g_pTrackingPanel->ShowTrackShift(readout);
-    }
-    if (g_pTrackingPanel)
-        SendTrackingCommand(CorrectionFor(shiftW, shiftH));
+    CTrackingPanel* panel = g_pTrackingPanel;
+    if (!panel)
+        return 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "RA방향%d DEC방향%d", shiftW, shiftH);
+    std::string& readout = ReadoutText();
+    readout.assign(text);
+    panel->ShowTrackShift(readout);
+    SendTrackingCommand(*panel, CorrectionFor(shiftW, shiftH));
     return 1;
 }
 
@@ -75,5 +75,5 @@ void StopTrackingMotion()
 {
     if (g_lastTrackingCommand == MotionCommand::Stop || !g_pTrackingPanel)
         return;
-    SendTrackingCommand(MotionCommand::Stop);
+    SendTrackingCommand(*g_pTrackingPanel, MotionCommand::Stop);
 }

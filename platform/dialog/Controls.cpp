@@ -31,6 +31,22 @@ void MultiLineEdit::SetText(const QString& text)
     m_setting = false;
 }
 
+DropDownList::DropDownList(QWidget* parent)
+    : QComboBox(parent)
+{
+    // The flag spans the list's own handling of the field's end of editing: slots run in
+    // the order they were connected, one before it and one after.
+    auto* field = new QLineEdit(this);
+    connect(field, &QLineEdit::editingFinished, this, [this] { m_finishingEdit = true; });
+    setLineEdit(field);
+    connect(field, &QLineEdit::editingFinished, this, [this] { m_finishingEdit = false; });
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!m_finishingEdit && m_onChoice)
+            m_onChoice();
+    });
+}
+
 int MultiLineEdit::LineCount() const
 {
     // Wrapped lines count as lines, as they do on the screen.

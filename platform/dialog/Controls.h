@@ -1,5 +1,6 @@
 #pragma once
 // Inside the dialog layer: the Qt widgets that stand for the template's controls.
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -25,6 +26,22 @@ private:
     QString m_text;
     bool m_setting = false;
     std::function<void()> m_onUserChange;
+};
+
+// A drop-down list with an editable field. Only choosing an item (in the dropped list,
+// with the arrow keys or the wheel) is a selection change; text typed into the field is
+// none, also when the field finishes editing (Enter, the focus leaving), where a Qt
+// combo box would select the item of the same text.
+class DropDownList : public QComboBox {
+public:
+    explicit DropDownList(QWidget* parent);
+
+    // Runs after every item the operator chooses.
+    void OnChoice(std::function<void()> handler) { m_onChoice = std::move(handler); }
+
+private:
+    bool m_finishingEdit = false;
+    std::function<void()> m_onChoice;
 };
 
 // The text of any control (a dialog window's caption for the window itself).

@@ -163,13 +163,11 @@ QWidget* DialogWindow::CreateControl(const ControlTemplate& control, int group)
         break;
     }
     case ControlKind::ComboBox: {
-        auto* combo = new QComboBox(this);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        auto* combo = new DropDownList(this);
         for (const std::string& item : control.items)
             combo->addItem(ToQString(item));
         combo->setCurrentIndex(-1);
-        connect(combo, &QComboBox::activated, this, [this, id] { Notify(id, CBN_SELCHANGE); });
+        combo->OnChoice([this, id] { Notify(id, CBN_SELCHANGE); });
         widget = combo;
         break;
     }

@@ -75,24 +75,21 @@ TEST(SkyTick, SouthFoldedSixtiesCarryOnTheNextTick)
     EXPECT_EQ(FormatDecText(sky), "-88D 1M 3S");
 }
 
-// Values typed near the 32-bit limits saturate and stay defined (UBSan checks the rest).
+// Values typed near the 32-bit limits saturate and stay defined (UBSan checks the rest):
+// a carry into a saturated field leaves the remainders, then the folds act as usual.
 TEST(SkyTick, ThirtyTwoBitLimitsSaturate)
 {
     SkyState high = Sky(1, 1, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX);
     AdvanceSkyPosition(high, 16);
-    EXPECT_GE(high.raHours, 0);
-    EXPECT_LE(high.raHours, 23);
-    EXPECT_LE(high.decDegrees, 89);
+    EXPECT_EQ(FormatRaText(high), "19H 7M 7S");  // 7H after the wrap, 12 more by the north fold
+    EXPECT_EQ(FormatDecText(high), "89D 52M 52S");
+    EXPECT_EQ(high.decDirection, -1);
 
     SkyState low = Sky(-1, -1, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN);
     AdvanceSkyPosition(low, 16);
-    EXPECT_EQ(low.raHours, 23);
-    EXPECT_GE(low.raSeconds, 0);
-    EXPECT_LE(low.raSeconds, 59);
-    EXPECT_EQ(low.decDegrees, -89);
+    EXPECT_EQ(FormatRaText(low), "11H 52M 52S");  // 23H by the hour rule, 12 more by the south fold
+    EXPECT_EQ(FormatDecText(low), "-89D 8M 8S");
     EXPECT_EQ(low.decDirection, 1);
-    AdvanceSkyPosition(low, 16);  // the folded values come back into range
-    EXPECT_GE(low.decMinutes, 0);
 }
 
 TEST(SpeedList, ItemTextGivesMultiplier)
