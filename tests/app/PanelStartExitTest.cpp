@@ -1,0 +1,305 @@
+// The control panel's start and end: what it shows when it opens, the settings file it
+// writes on every way out, the About box from both places, and the webcam view's start
+// before the panel is published.
+#include "tests/app/PanelFixture.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kDefaultFile =
+    "\x52\x00\x44\x00\x55\x00\x4C\x00\x53\x00\x30\x39\x36\x30\x30\x00\x43\x4F\x4D\x31\x00"s;
+
+using PanelStartTest = PanelFixture;
+
+bool IsChecked(QWidget* radio) { return static_cast<QAbstractButton*>(radio)->isChecked(); }
+
+TEST_F(PanelStartTest, AfterStart_LogGreetsReadoutsEmptySlewChosen)
+{
+    StartPanel();
+    EXPECT_EQ(StatusText(), QStringLiteral("통신상태창입니다."));
+    EXPECT_EQ(ControlTextOf(IDC_STATUS), QStringLiteral("통신상태창입니다."));
+    EXPECT_EQ(ControlTextOf(IDC_RA_TEXT), QString());
+    EXPECT_EQ(ControlTextOf(IDC_DEC_TEXT), QString());
+    EXPECT_EQ(ControlTextOf(IDC_TRACK_SHIFT), QString());
+    EXPECT_TRUE(IsChecked(Control(IDC_SLEW)));
+    EXPECT_FALSE(IsChecked(Control(IDC_MOUSE)));
+    EXPECT_EQ(Panel().m_controlMode, 0);
+    EXPECT_EQ(Panel().m_slewLatched, 0);
+    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(ReadoutTimerRunning());
+    // A first start creates the file with the defaults.
+    EXPECT_EQ(ReadSettingsFile(), kDefaultFile);
+}
+
+// ---- every way out writes the settings first ----
+
+enum class Exit { EscapeKey, CloseBox, ExitButton };
+
+class PanelExitTest : public PanelFixture, public ::testing::WithParamInterface<Exit> {
+protected:
+    void Leave()
+    {
+        switch (GetParam()) {
+        case Exit::EscapeKey:
+            QTest::keyClick(Window(), Qt::Key_Escape);
+            break;
+        case Exit::CloseBox:
+            Window()->close();
+            break;
+        case Exit::ExitButton:
+            Click(IDCANCEL);
+            break;
+        }
+    }
+};
+
+TEST_P(PanelExitTest, EndsThePanelAfterWritingTheDefaults)
+{
+    ASSERT_FALSE(std::filesystem::exists(kSettingsFileName));
+    const INT_PTR result = RunPanelModal([this] {
+        // Gone, so that only the exit can have written it.
+        std::filesystem::remove(kSettingsFileName);
+        Leave();
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(ReadSettingsFile(), kDefaultFile);
+}
+
+// Commands "X", "" and "ABC": the file keeps what its 2-byte fields hold, and writes
+// back zeros behind an early NUL.
+TEST_P(PanelExitTest, KeepsWhatTheFileHeldAsTheFormatKeepsIt)
+{
+    WriteSettingsFile("\x58\x00\x00\x51\x41\x42\x4C\x00\x53\x00"
+                      "19200\x00"
+                      "COM3\x00"s);
+    const INT_PTR result = RunPanelModal([this] { Leave(); });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(ReadSettingsFile(), "\x58\x00\x00\x00\x41\x42\x4C\x00\x53\x00"
+                                  "19200\x00"
+                                  "COM3\x00"s);
+    EXPECT_EQ(Panel().m_commands[MotionCommand::RaPlus], "X");
+    EXPECT_EQ(Panel().m_commands[MotionCommand::RaMinus], "");
+    EXPECT_EQ(Panel().m_commands[MotionCommand::DecPlus], "AB");
+    EXPECT_EQ(LinkSettings::baudRate, 19200);
+    EXPECT_EQ(LinkSettings::portName, "COM3");
+}
+
+std::string ExitName(const ::testing::TestParamInfo<Exit>& info)
+{
+    switch (info.param) {
+    case Exit::EscapeKey:
+        return "EscapeKey";
+    case Exit::CloseBox:
+        return "CloseBox";
+    case Exit::ExitButton:
+        return "ExitButton";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PanelExitTest,
+                         ::testing::Values(Exit::EscapeKey, Exit::CloseBox, Exit::ExitButton),
+                         ExitName);
+
+// ---- a working directory where the settings cannot be saved ----
+
+struct UnwritableCase {
+    const char* name;
+    bool needsNonRoot;
+    std::function<void()> before;  // before the panel starts
+    std::function<void()> atExit;  // just before the exit key; undone after it
+    std::function<void()> undo;
+
+    friend void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnwritableSettingsTest : public PanelFixture,
+                               public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableSettingsTest, ExitStillEndsThePanelAndTellsTheOperator)
+{
+    const UnwritableCase& c = GetParam();
+    if (c.needsNonRoot && geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only directory; the other cases cover it";
+    c.before();
+    const INT_PTR result = RunPanelModal([&] {
+        m_boxes.Clear();
+        c.atExit();
+        QTest::keyClick(Window(), Qt::Key_Escape);
+        c.undo();
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u) << BoxTexts();
+    const MessageBoxRequest& box = m_boxes.Boxes()[0];
+    EXPECT_NE(box.text.find("veskora.inf"), std::string::npos) << box.text;
+    EXPECT_TRUE(box.type & MB_ICONERROR);
+    EXPECT_EQ(box.caption, ProgramTitle());
+}
+
+void LimitFileSize(rlim_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableSettingsTest,
+    ::testing::Values(
+        UnwritableCase{"DirectoryInPlaceOfFile", false,
+                       [] { std::filesystem::create_directory(kSettingsFileName); }, [] {}, [] {}},
+        // A full disk: nothing more can be written while the panel exits.
+        UnwritableCase{"NoRoomLeft", false, [] {},
+                       [] {
+                           std::signal(SIGXFSZ, SIG_IGN);
+                           LimitFileSize(0);
+                       },
+                       [] {
+                           LimitFileSize(RLIM_INFINITY);
+                           std::signal(SIGXFSZ, SIG_DFL);
+                       }},
+        UnwritableCase{"ReadOnlyDirectory", true, [] {},
+                       [] {
+                           std::filesystem::permissions(".", std::filesystem::perms::owner_read |
+                                                                 std::filesystem::perms::owner_exec);
+                       },
+                       [] {
+                           std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the About box, from the menu and from the button ----
+
+// Plays the operator while a menu or modal box is open: picks the About item from the
+// panel's menu, reads the About box and closes it with "확인".
+class AboutOperator {
+public:
+    AboutOperator()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start(0);
+    }
+
+    QStringList m_aboutLines;  // the About box's texts, once it was open
+    int m_aboutBoxes = 0;
+
+private:
+    void Look()
+    {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("Veskora 정보(&A)...")) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(action).center());
+                    return;
+                }
+            }
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->windowTitle() != QStringLiteral("Veskora 정보"))
+            return;
+        ++m_aboutBoxes;
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            m_aboutLines << label->text();
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+            if (button->text() == QStringLiteral("확인"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+
+    QTimer m_timer;
+};
+
+TEST_F(PanelStartTest, SystemMenuEndsWithSeparatorAndAboutItem)
+{
+    StartPanel();
+    CMenu* menu = Panel().GetSystemMenu(FALSE);
+    ASSERT_NE(menu, nullptr);
+    const auto& items = menu->Items();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_TRUE(items[items.size() - 2].flags & MF_SEPARATOR);
+    EXPECT_EQ(items.back().id, 16u);
+    EXPECT_EQ(items.back().text, QStringLiteral("Veskora 정보(&A)..."));
+}
+
+TEST_F(PanelStartTest, AboutItemOfTheMenu_ShowsAboutBox)
+{
+    StartPanel();
+    AboutOperator operatorAtDesk;
+    const QPoint at = Background();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, Window()->mapToGlobal(at));
+    QApplication::sendEvent(Window(), &rightClick);
+
+    EXPECT_EQ(operatorAtDesk.m_aboutBoxes, 1);
+    EXPECT_TRUE(operatorAtDesk.m_aboutLines.contains(QStringLiteral("Veskora 버전 1.5")));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+}
+
+TEST_F(PanelStartTest, ProgramInfoButton_ShowsAboutBox)
+{
+    StartPanel();
+    AboutOperator operatorAtDesk;
+    Click(IDC_PROGRAM_INFO);
+
+    EXPECT_EQ(operatorAtDesk.m_aboutBoxes, 1);
+    EXPECT_TRUE(operatorAtDesk.m_aboutLines.contains(QStringLiteral("Veskora 버전 1.5")));
+    EXPECT_EQ(StatusText(), QStringLiteral("통신상태창입니다."));
+}
+
+// ---- start-up order ----
+
+TEST_F(PanelStartTest, WebcamViewStartsBeforeThePanelIsPublished)
+{
+    bool driverAsked = false;
+    CVeskoraDlg* panelSeen = reinterpret_cast<CVeskoraDlg*>(1);
+    m_captureFactory = [&](int index) -> std::unique_ptr<CCaptureDriver> {
+        EXPECT_EQ(index, 0);
+        driverAsked = true;
+        panelSeen = g_pMainDlg;
+        return nullptr;
+    };
+    StartPanel();
+    EXPECT_TRUE(driverAsked);
+    EXPECT_EQ(panelSeen, nullptr);
+    EXPECT_EQ(g_pMainDlg, &Panel());
+    ASSERT_NE(g_pWebCam, nullptr);
+    EXPECT_TRUE(g_pWebCam->GetWidget()->isVisible());
+    // No camera is not a reason to stop.
+    ASSERT_EQ(m_startupBoxes.size(), 1u);
+    EXPECT_EQ(m_startupBoxes[0].text, "웹캠 연결실패");
+}
+
+// ---- the minimised icon ----
+
+struct IconCase {
+    int clientWidth, clientHeight, iconWidth, iconHeight;
+    LONG x, y;
+};
+
+class MinimizedIconTest : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(MinimizedIconTest, IconIsCentredRoundingHalvesUp)
+{
+    const IconCase& c = GetParam();
+    const POINT at = MinimizedIconPosition(c.clientWidth, c.clientHeight, c.iconWidth, c.iconHeight);
+    EXPECT_EQ(at.x, c.x);
+    EXPECT_EQ(at.y, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinimizedIconTest,
+                         ::testing::Values(IconCase{36, 36, 32, 32, 2, 2},
+                                           IconCase{37, 35, 32, 32, 3, 2},
+                                           IconCase{32, 32, 32, 32, 0, 0}));
+
+}  // namespace
