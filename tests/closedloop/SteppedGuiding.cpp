@@ -1,0 +1,242 @@
+#include "tests/closedloop/SteppedGuiding.h"
+
+#include "app/VeskoraDlg.h"
+#include "platform/capture/VideoTypes.h"
+#include "resources/Resource.h"
+#include "tracking/FrameHandler.h"
+#include "tracking/TrackingStore.h"
+#include "tracking/WebCam.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTrackingPhase = 4;
+constexpr int kSearchLimit = 15;
+
+bool ServesColumns(char side) { return side == 'L' || side == 'R'; }
+bool ServesRows(char side) { return side == 'U' || side == 'D'; }
+
+// The frame format the webcam view reads from a camera that gives the program's frames.
+void SetWebcamFormat()
+{
+    BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
+    format.biSize = sizeof(BITMAPINFOHEADER);
+    format.biWidth = kFrameWidth;
+    format.biHeight = kFrameHeight;
+    format.biPlanes = 1;
+    format.biBitCount = 24;
+    format.biCompression = BI_RGB;
+    format.biSizeImage = kFrameBytes;
+}
+
+}  // namespace
+
+double GuidedFrame::Error() const
+{
+    return std::max(std::abs(errorX), std::abs(errorY));
+}
+
+double GuidedFrame::ShownError() const
+{
+    return std::max(std::abs(shownErrorX), std::abs(shownErrorY));
+}
+
+bool GuidedFrame::LostLimb() const
+{
+    return std::abs(shiftW) == kSearchLimit || std::abs(shiftH) == kSearchLimit;
+}
+
+CommandCounts CountCommands(const std::vector<CControlBox::ReceivedByte>& received,
+                            double fromTime)
+{
+    CommandCounts counts;
+    for (const CControlBox::ReceivedByte& byte : received) {
+        if (byte.time < fromTime)
+            continue;
+        switch (byte.value) {
+        case 'R':
+        case 'D': ++counts.raMotions; break;
+        case 'U':
+        case 'L': ++counts.decMotions; break;
+        case 'S': ++counts.stops; break;
+        default: ++counts.others; break;
+        }
+    }
+    return counts;
+}
+
+double GuidingFigures::ShareWithin(double limit) const
+{
+    if (errors.empty())
+        return 0.0;
+    const auto within =
+        std::count_if(errors.begin(), errors.end(), [limit](double e) { return e <= limit; });
+    return static_cast<double>(within) / static_cast<double>(errors.size());
+}
+
+GuidingFigures MeasureGuiding(const std::vector<GuidedFrame>& frames, double fromTime)
+{
+    GuidingFigures figures;
+    double sumOfSquares = 0.0;
+    double shownSumOfSquares = 0.0;
+    for (const GuidedFrame& frame : frames) {
+        if (frame.time < fromTime)
+            continue;
+        const double error = frame.Error();
+        const double shown = frame.ShownError();
+        figures.errors.push_back(error);
+        sumOfSquares += error * error;
+        shownSumOfSquares += shown * shown;
+        figures.largestError = std::max(figures.largestError, error);
+        figures.shownLargestError = std::max(figures.shownLargestError, shown);
+        if (frame.LostLimb())
+            ++figures.lostLimbFrames;
+    }
+    figures.frames = static_cast<int>(figures.errors.size());
+    if (figures.frames > 0) {
+        figures.rmsError = std::sqrt(sumOfSquares / figures.frames);
+        figures.shownRmsError = std::sqrt(shownSumOfSquares / figures.frames);
+    }
+    return figures;
+}
+
+CSteppedGuiding::CSteppedGuiding(const ObservatoryOptions& options) : m_observatory(options) {}
+
+CSteppedGuiding::~CSteppedGuiding()
+{
+    m_panel.reset();
+    // The program keeps the view to its end; here it goes with the panel.
+    delete g_pWebCam;
+    g_pWebCam = nullptr;
+    if (!m_previousDir.isEmpty()) {
+        SetCaptureDriverFactory(std::move(m_previousFactory));
+        QDir::setCurrent(m_previousDir);
+    }
+}
+
+bool CSteppedGuiding::Start(std::string* error)
+{
+    auto fail = [error](const std::string& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!m_workDir.isValid())
+        return fail("no temporary working folder");
+    std::string boxError;
+    if (!m_observatory.Open(&boxError))
+        return fail("the simulated control box cannot start: " + boxError);
+    m_observatory.PointPortsAtBox();
+
+    // The settings file of a first run, in a folder of its own.
+    const QString previousDir = QDir::currentPath();
+    if (!QDir::setCurrent(m_workDir.path()))
+        return fail("cannot enter the temporary working folder");
+    m_previousDir = previousDir;
+    // No camera: the frames come from Step, on the virtual clock.
+    m_previousFactory =
+        SetCaptureDriverFactory([](int) { return std::unique_ptr<CCaptureDriver>(); });
+
+    m_panel = std::make_unique<CVeskoraDlg>();
+    if (!m_panel->Create(nullptr))
+        return fail("the control panel cannot be created");
+    m_panel->ShowWindow(SW_SHOW);
+    SetWebcamFormat();
+
+    for (int id : {IDC_CONNECT, IDC_TRACK_TOGGLE}) {
+        CWnd* control = m_panel->GetDlgItem(id);
+        auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr;
+        if (!button)
+            return fail("the panel has no button " + std::to_string(id));
+        button->click();
+    }
+    if (!m_panel->m_serial.IsOpen())
+        return fail("the panel did not connect: " + m_panel->m_statusText.toStdString());
+    if (g_trackingStore.trackingEnabled != 1)
+        return fail("frame processing did not switch on");
+    m_boxes.Clear();
+    return true;
+}
+
+void CSteppedGuiding::ClickLimb(int cx, int cy)
+{
+    SelectLimbPoint(cx, cy);
+    Step();
+}
+
+void CSteppedGuiding::Step()
+{
+    m_observatory.Step(kFrameInterval,
+                       [this](std::uint8_t* data, std::size_t size) { OnFrame(data, size); });
+    // The box's replies reach the panel's status log, as they would between frames.
+    QCoreApplication::processEvents();
+}
+
+void CSteppedGuiding::Run(double seconds)
+{
+    const double end = m_observatory.Time() + seconds - kFrameInterval / 2;
+    while (m_observatory.Time() < end)
+        Step();
+}
+
+bool CSteppedGuiding::Tracking() const
+{
+    return g_trackingStore.trackingEnabled == 1 && g_trackingStore.trackingPhase == kTrackingPhase;
+}
+
+QString CSteppedGuiding::TrackShiftText() const
+{
+    return m_panel ? m_panel->m_trackShiftText : QString();
+}
+
+void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
+{
+    const CMount& mount = m_observatory.Mount();
+    const Offset shown{mount.OffsetX(), mount.OffsetY()};
+    const Offset pointing{mount.PointingX(), mount.PointingY()};
+    const TrackingStore& store = g_trackingStore;
+    const int phaseBefore = store.trackingPhase;
+
+    VIDEOHDR frame{};
+    frame.lpData = data;
+    frame.dwBufferLength = frame.dwBytesUsed = static_cast<DWORD>(size);
+    frame.dwTimeCaptured = static_cast<DWORD>(std::lround(m_observatory.Time() * 1000.0));
+    OnCaptureFrame(nullptr, &frame);
+
+    if (store.trackingEnabled == 0)
+        return;
+    // Side detection has just copied the limb's reference patch out of this frame.
+    if (phaseBefore == 1)
+        m_reference1 = shown;
+    if (phaseBefore == 3)
+        m_reference2 = shown;
+    if (store.trackingPhase != kTrackingPhase)
+        return;
+    if (!m_trackingStart)
+        m_trackingStart = m_observatory.Time();
+
+    GuidedFrame guided;
+    guided.time = m_observatory.Time();
+    const Offset& columns = ServesColumns(store.limPosition1) ? m_reference1 : m_reference2;
+    const Offset& rows = ServesRows(store.limPosition1) ? m_reference1 : m_reference2;
+    // The references are pictures, shake and all: that is where the tracker brings the
+    // limb back to.
+    guided.errorX = pointing.x - columns.x;
+    guided.errorY = pointing.y - rows.y;
+    guided.shownErrorX = shown.x - columns.x;
+    guided.shownErrorY = shown.y - rows.y;
+    static const QRegularExpression readout(QStringLiteral("^RA방향(-?\\d+) DEC방향(-?\\d+)$"));
+    const QRegularExpressionMatch match = readout.match(m_panel->m_trackShiftText);
+    if (match.hasMatch()) {
+        guided.shiftW = match.captured(1).toInt();
+        guided.shiftH = match.captured(2).toInt();
+    }
+    m_tracked.push_back(guided);
+}
