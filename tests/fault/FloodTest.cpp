@@ -5,6 +5,8 @@
 
 #include "sim/ControlBox.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimerEvent>
 
@@ -12,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
