@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,10 +123,19 @@ std::vector<std::uint8_t>& FrameBuffer(std::size_t size, int which)
     return other[which];
 }
 
+// One reference for the whole run, reset for each input: a fresh one is a large block
+// that the allocator maps and unmaps every time.
+CReferenceTracker* SharedReference()
+{
+    static CReferenceTracker reference;
+    return &reference;
+}
+
 class CFuzzRun {
 public:
     explicit CFuzzRun(CInput& in) : m_in(in)
     {
+        *m_reference = CReferenceTracker{};
         m_reference->store = g_trackingStore = TrackingStore{};
         g_lastTrackingCommand = MotionCommand::Stop;
         const std::uint8_t flags = m_in.Byte();
@@ -246,18 +254,19 @@ private:
 
     void DeliverNestedFrame()
     {
+        static const std::vector<std::uint8_t> grey(kFrameBytes, std::uint8_t{77});
         static std::vector<std::uint8_t> bytes(kFrameBytes);
-        std::fill(bytes.begin(), bytes.end(), std::uint8_t{77});
+        bytes = grey;
         VIDEOHDR header{};
         header.lpData = bytes.data();
         header.dwBufferLength = header.dwBytesUsed = kFrameBytes;
         Check(OnCaptureFrame(nullptr, &header) == 1);
-        Check(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 77; }));
+        Check(bytes == grey);
     }
 
     CInput& m_in;
     CRecordingPanel m_panel;
-    std::unique_ptr<CReferenceTracker> m_reference = std::make_unique<CReferenceTracker>();
+    CReferenceTracker* m_reference = SharedReference();
     std::vector<std::string> m_boxes;
     MessageBoxFunction m_previousBoxes;
     bool m_nestedFrames = false;
