@@ -26,7 +26,6 @@ void CVeskoraDlg::Connect()
     m_serial.Setup(static_cast<DWORD>(LinkSettings::baudRate), CSerialWnd::EData8,
                    CSerialWnd::EParNone, CSerialWnd::EStop1);
     m_serial.SetupHandshaking(CSerialWnd::EHandshakeOff);
-    m_lastSentCommand.reset();
 
     UpdateData(TRUE);
     m_statusText = QString::number(LinkSettings::baudRate);
@@ -64,11 +63,12 @@ void CVeskoraDlg::StopMotionBeforeClosing()
         SendMotionCommand(MotionCommand::Stop);
 }
 
+// The last command is kept: a box cut off in the middle of a motion may still be moving
+// when the link comes back, so the next disconnect or exit still sends STOP.
 void CVeskoraDlg::OnDeviceGone()
 {
     if (m_timerId != 0)
         KillTimer(m_timerId);
-    m_lastSentCommand.reset();
     AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
 }
 

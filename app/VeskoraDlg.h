@@ -88,8 +88,8 @@ private:
     SkyState CurrentSky() const;
     void StoreSky(const SkyState& sky);
 
-    // The last command that went out on the link, so that giving up the link can end a
-    // motion the program started.
+    // The last command that went out, on this link or one lost before it, so that giving
+    // up the link can end a motion the program started.
     std::optional<MotionCommand> m_lastSentCommand;
 };
 

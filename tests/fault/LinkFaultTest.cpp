@@ -45,6 +45,43 @@ TEST_F(Fault, UnplugDuringManualDrive)
     EXPECT_EQ(WireBytes(), "LS");
 }
 
+// Cut off mid-motion, the box may still be moving when it comes back. With no press
+// since, giving up the new link (disconnect or exit) still sends STOP once.
+class UnplugThenLeave : public Fault {
+protected:
+    void ReconnectAfterLosingTheLinkMidMotion()
+    {
+        StartPanel();
+        Connect();
+        Click(IDC_MOUSE);
+        Press(IDC_RA_PLUS);
+        ASSERT_EQ(WireBytes(), "R");
+        Box().CloseMaster();
+        ASSERT_TRUE(WaitFor([&] { return CountInStatus(kLinkDown) > 0; }));
+        Release(IDC_RA_PLUS);
+
+        AttachBox(std::make_unique<PseudoTerminal>());
+        Connect();
+        EXPECT_EQ(WireBytes(), "");
+    }
+};
+
+TEST_F(UnplugThenLeave, DisconnectSendsStop)
+{
+    ReconnectAfterLosingTheLinkMidMotion();
+    Click(IDC_DISCONNECT);
+    EXPECT_EQ(WireBytes(), "S");
+    EXPECT_FALSE(Panel().m_serial.IsOpen());
+}
+
+TEST_F(UnplugThenLeave, ExitSendsStop)
+{
+    ReconnectAfterLosingTheLinkMidMotion();
+    Click(IDCANCEL);
+    EXPECT_EQ(WireBytes(), "S");
+    EXPECT_FALSE(Window()->isVisible());
+}
+
 TEST_F(Fault, UnplugDuringTracking)
 {
     // The Sun wanders a few pixels from frame to frame, so that every tracked frame
