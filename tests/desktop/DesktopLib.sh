@@ -52,10 +52,20 @@ Fail() {
 }
 
 # Starts the program in the background, its output in program.log; $program is its pid.
+# The server starts over whenever its last client leaves (the program before, a
+# screenshot) and refuses connections for that moment: a start that could not connect is
+# tried again.
 StartProgram() {
-    "$veskora" "$@" >"$work/program.log" 2>&1 &
-    program=$!
-    pids+=("$program")
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        "$veskora" "$@" >"$work/program.log" 2>&1 &
+        program=$!
+        pids+=("$program")
+        sleep 0.5
+        kill -0 "$program" 2>/dev/null && return 0
+        grep -q "could not connect to display" "$work/program.log" || return 0
+        wait "$program" || true
+    done
 }
 
 # Waits for the program to end by itself and fails unless it ended with status 0.
