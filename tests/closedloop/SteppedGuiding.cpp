@@ -1,6 +1,7 @@
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include "app/VeskoraDlg.h"
+#include "platform/capture/CaptureDriver.h"
 #include "platform/capture/VideoTypes.h"
 #include "resources/Resource.h"
 #include "tracking/FrameHandler.h"
@@ -26,14 +27,7 @@ bool ServesRows(char side) { return side == 'U' || side == 'D'; }
 // The frame format the webcam view reads from a camera that gives the program's frames.
 void SetWebcamFormat()
 {
-    BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
-    format.biSize = sizeof(BITMAPINFOHEADER);
-    format.biWidth = kFrameWidth;
-    format.biHeight = kFrameHeight;
-    format.biPlanes = 1;
-    format.biBitCount = 24;
-    format.biCompression = BI_RGB;
-    format.biSizeImage = kFrameBytes;
+    g_trackingStore.captureFormat.bmiHeader = MakeFrameFormat({kFrameWidth, kFrameHeight, 24});
 }
 
 }  // namespace
