@@ -6,14 +6,7 @@
 
 bool CVeskoraDlg::SendMotionCommand(MotionCommand command)
 {
-    if (!m_serial.IsOpen())
-        return false;
-    const std::string& text = m_commands[command];
-    DWORD written = 0;
-    if (m_serial.Write(text, &written) != 0 || written != text.size())
-        return false;
-    m_lastSentCommand = command;
-    return true;
+    return m_motionLink.Send(command);
 }
 
 BOOL CVeskoraDlg::PreTranslateMessage(MSG* message)

@@ -18,14 +18,11 @@ constexpr UINT kReadoutPeriodMs = 200;
 void CVeskoraDlg::Connect()
 {
     const std::string portName = LinkSettings::portName;
-    if (m_serial.Open(portName, GetSafeHwnd(), 0, 0, 0, 0) != 0) {
+    if (m_motionLink.Open(portName, LinkSettings::baudRate, GetSafeHwnd()) != 0) {
         AfxMessageBox(Cp949ToUtf8(portName) + " 포트를 열 수 없습니다.", MB_ICONERROR,
                       GetSafeHwnd());
         return;
     }
-    m_serial.Setup(static_cast<DWORD>(LinkSettings::baudRate), CSerialWnd::EData8,
-                   CSerialWnd::EParNone, CSerialWnd::EStop1);
-    m_serial.SetupHandshaking(CSerialWnd::EHandshakeOff);
 
     UpdateData(TRUE);
     m_statusText = QString::number(LinkSettings::baudRate);
@@ -46,29 +43,29 @@ void CVeskoraDlg::Disconnect()
 {
     if (m_timerId != 0)
         KillTimer(m_timerId);
-    if (m_serial.IsOpen()) {
-        StopMotionBeforeClosing();
-        m_serial.Close();
+    if (m_motionLink.IsOpen()) {
+        m_motionLink.Close();
+        ClearDirections();
         AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
     } else {
         AppendStatus(QStringLiteral("\r\n먼저 연결하십시오."));
     }
 }
 
-// An axis the program started keeps moving until the box hears STOP: never give up the
-// link in the middle of a motion.
-void CVeskoraDlg::StopMotionBeforeClosing()
+void CVeskoraDlg::ClearDirections()
 {
-    if (m_lastSentCommand && *m_lastSentCommand != MotionCommand::Stop)
-        SendMotionCommand(MotionCommand::Stop);
+    m_raDirection = 0;
+    m_decDirection = 0;
 }
 
-// The last command is kept: a box cut off in the middle of a motion may still be moving
-// when the link comes back, so the next disconnect or exit still sends STOP.
+// The link keeps its last command: a box cut off in the middle of a motion may still be
+// moving when the link comes back, so the next disconnect or exit still sends STOP. The
+// readout claims no motion that nobody can confirm.
 void CVeskoraDlg::OnDeviceGone()
 {
     if (m_timerId != 0)
         KillTimer(m_timerId);
+    ClearDirections();
     AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
 }
 
@@ -79,11 +76,7 @@ LRESULT CVeskoraDlg::Receive(WPARAM wParam, LPARAM)
         return 0;
 
     CollectReceivedText(
-        [this](char* buffer) {
-            DWORD count = 0;
-            m_serial.Read(buffer, kReceiveChunk, &count);
-            return static_cast<std::size_t>(count);
-        },
+        [this](char* buffer) { return m_motionLink.Read(buffer, kReceiveChunk); },
         [this](const std::string& text) {
             UpdateData(TRUE);
             m_statusText = QString::fromStdString(Cp949ToUtf8(text));

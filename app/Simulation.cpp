@@ -1,6 +1,6 @@
 #include "app/Simulation.h"
 
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/SimulatedCaptureDriver.h"
 
 #include <QByteArray>

@@ -7,13 +7,13 @@ void CVeskoraDlg::OnTimer(UINT_PTR)
     ShowSkyPosition();
 }
 
-SkyState CVeskoraDlg::CurrentSky() const
+SkyState CVeskoraDlg::Sky() const
 {
     return SkyState{m_decDirection, m_raDirection, m_decSeconds, m_decMinutes,
                     m_decDegrees,   m_raHours,     m_raMinutes,  m_raSeconds};
 }
 
-void CVeskoraDlg::StoreSky(const SkyState& sky)
+void CVeskoraDlg::SetSky(const SkyState& sky)
 {
     m_decDirection = sky.decDirection;
     m_raDirection = sky.raDirection;
@@ -27,14 +27,14 @@ void CVeskoraDlg::StoreSky(const SkyState& sky)
 
 void CVeskoraDlg::AdvanceSkyPosition()
 {
-    SkyState sky = CurrentSky();
+    SkyState sky = Sky();
     ::AdvanceSkyPosition(sky, g_speedMultiplier);
-    StoreSky(sky);
+    SetSky(sky);
 }
 
 void CVeskoraDlg::ShowSkyPosition()
 {
-    const SkyState sky = CurrentSky();
+    const SkyState sky = Sky();
     m_raText = QString::fromStdString(FormatRaText(sky));
     m_decText = QString::fromStdString(FormatDecText(sky));
     UpdateData(FALSE);
@@ -46,4 +46,14 @@ SkyPositionSnapshot* CVeskoraDlg::GetSkyPosition()
     m_positionSnapshot = SkyPositionSnapshot{m_raHours,    m_raMinutes,  m_raSeconds,
                                              m_decDegrees, m_decMinutes, m_decSeconds};
     return &m_positionSnapshot;
+}
+
+void CVeskoraDlg::SetSkyPosition(const SkyPositionSnapshot& position)
+{
+    m_decDegrees = position.decDegrees;
+    m_decMinutes = position.decMinutes;
+    m_decSeconds = position.decSeconds;
+    m_raHours = position.raHours;
+    m_raMinutes = position.raMinutes;
+    m_raSeconds = position.raSeconds;
 }

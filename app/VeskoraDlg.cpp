@@ -1,6 +1,7 @@
 #include "app/VeskoraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/StopKey.h"
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
@@ -34,12 +35,12 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
         OnCommandId(id, [] {});
     OnCommandId(IDC_SLEW, [this] { OnSlew(); });
     OnCommandId(IDC_MOUSE, [this] { OnMouse(); });
-    OnCommandId(IDC_TRACK_RESET, [] { OnTrackPointReset(); });
+    OnCommandId(IDC_TRACK_RESET, [this] { OnTrackPointResetButton(); });
     OnCommandId(IDC_SCREEN_SETTING, [this] { OnScreenSetting(); });
-    OnCommandId(IDC_TRACK_TOGGLE, [] { OnTrackToggle(); });
+    OnCommandId(IDC_TRACK_TOGGLE, [this] { OnTrackingButton(); });
     OnMessage(CSerialWnd::DefaultComMsg(),
               [this](WPARAM wParam, LPARAM lParam) { return Receive(wParam, lParam); });
-    m_serial.SetDeviceGoneHandler([this] { OnDeviceGone(); });
+    m_motionLink.SetDeviceGoneHandler([this] { OnDeviceGone(); });
 }
 
 CVeskoraDlg::~CVeskoraDlg()
@@ -65,15 +66,16 @@ BOOL CVeskoraDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    g_trackingStore.trackingPhase = 0;
-    g_trackingStore.limPosition1 = 'o';
-    g_trackingStore.limPosition2 = 'o';
+    ResetTrackingStore(g_trackingStore);
+    ResetTrackerState(g_trackerState);
 
     m_slewLatched = 0;
     m_raDirection = 0;
     m_decDirection = 0;
 
-    LoadOrCreateSettings(m_commands);
+    MotionCommandSet commands;
+    LoadOrCreateSettings(commands);
+    m_motionLink.SetCommands(commands);
 
     m_decSeconds = m_decMinutes = m_decDegrees = 0;
     m_raSeconds = m_raMinutes = m_raHours = 0;
@@ -93,6 +95,9 @@ BOOL CVeskoraDlg::OnInitDialog()
     g_pWebCam->Create(this);
     g_pWebCam->ShowWindow(SW_SHOW);
 
+    for (CWnd* window : {static_cast<CWnd*>(this), static_cast<CWnd*>(g_pWebCam)})
+        InstallStopKey(window->GetWidget(), [this] { OnStopKey(); });
+
     g_pMainDlg = this;
     g_pTrackingPanel = this;
     return TRUE;
@@ -100,15 +105,33 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
-    if (!SaveSettings(m_commands)) {
+    if (!SaveSettings(m_motionLink.Commands())) {
         AfxMessageBox("설정을 저장하지 못했습니다. 작업 폴더에 veskora.inf 파일을 쓸 수 없습니다.",
                       MB_ICONERROR, GetSafeHwnd());
     }
-    if (m_serial.IsOpen()) {
-        StopMotionBeforeClosing();
-        m_serial.Close();
+    if (m_motionLink.IsOpen()) {
+        m_motionLink.Close();
+        ClearDirections();
     }
     CDialog::OnCancel();
+}
+
+void CVeskoraDlg::Quit()
+{
+    if (m_motionLink.StopIfMoving())
+        ClearDirections();
+    OnCancel();
+}
+
+void CVeskoraDlg::OnStopKey()
+{
+    const bool trackingStopped =
+        g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker());
+    if (trackingStopped || SendMotionCommand(MotionCommand::Stop)) {
+        ClearDirections();
+        m_slewLatched = 0;
+        AppendStatus(QStringLiteral("\r\nSTOP 키: 정지 명령을 보냈습니다."));
+    }
 }
 
 void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
@@ -153,13 +176,13 @@ void CVeskoraDlg::OnCommSetting()
 
 void CVeskoraDlg::OnPositionSetting()
 {
-    auto dialog = std::make_unique<CPositionSettingDlg>(this);
+    auto dialog = std::make_unique<CPositionSettingDlg>(this, *this);
     dialog->DoModal();
 }
 
 void CVeskoraDlg::OnCommandSetting()
 {
-    auto dialog = std::make_unique<CRs232SettingDlg>(this);
+    auto dialog = std::make_unique<CRs232SettingDlg>(this, *this);
     dialog->DoModal();
 }
 
@@ -167,6 +190,25 @@ void CVeskoraDlg::OnScreenSetting()
 {
     if (g_pWebCam)
         g_pWebCam->ShowFormatDialog();
+}
+
+// Tracking that ends sends STOP when its last correction set the mount moving; that STOP
+// ends the readout's motion too.
+void CVeskoraDlg::OnTrackingButton()
+{
+    if (ToggleTracking(ProcessTracker()))
+        ClearDirections();
+}
+
+void CVeskoraDlg::OnTrackPointResetButton()
+{
+    if (ResetTrackPoints(ProcessTracker()))
+        ClearDirections();
+}
+
+void CVeskoraDlg::SetCommands(const MotionCommandSet& commands)
+{
+    m_motionLink.SetCommands(commands);
 }
 
 void CVeskoraDlg::AppendStatus(const QString& text)

@@ -1,58 +1,56 @@
 #pragma once
-// The main control panel: the hub that owns the link to the control box, the command
-// strings, the dead-reckoned position, the readouts and the status log.
+// The main control panel: the hub that owns the link to the control box, the
+// dead-reckoned position, the readouts and the status log.
+#include "dialogs/PanelSettings.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
-#include "serial/SerialPort.h"
+#include "serial/MotionLink.h"
 #include "settings/MotionCommand.h"
 #include "tracking/TrackingPanel.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 class CWebCam;
 
-class CVeskoraDlg : public CDialog, public CTrackingPanel {
+class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
 public:
     explicit CVeskoraDlg(CWnd* parent = nullptr);
     ~CVeskoraDlg() override;
 
+    // The program is asked to end from outside (a quit signal): STOP goes out first, then
+    // the close path the exit button takes.
+    void Quit();
+    // The STOP key: STOP on the link whatever has focus, and tracking ends as
+    // "추적시작" ends it.
+    void OnStopKey();
+
     // Status log
     void AppendStatus(const QString& text);
     void ScrollStatusToEnd();
+    const QString& StatusText() const { return m_statusText; }
 
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
     void ShowTrackShift(const std::string& text) override;
+    const QString& TrackShiftText() const { return m_trackShiftText; }
+    bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
+    int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
+    int SlewLatch() const { return m_slewLatched; }
+    UINT_PTR ReadoutTimerId() const { return m_timerId; }
 
     // Sky position readout
     void AdvanceSkyPosition();  // one tick of motion, then the normalisation
     void ShowSkyPosition();
-    SkyPositionSnapshot* GetSkyPosition();
+    SkyState Sky() const;
+    void SetSky(const SkyState& sky);
 
-    // Fields, in the panel's declaration order.
-    SkyPositionSnapshot m_positionSnapshot;
-    std::int32_t m_decDirection = 0;
-    std::int32_t m_raDirection = 0;
-    std::int32_t m_decSeconds = 0;
-    std::int32_t m_decMinutes = 0;
-    std::int32_t m_decDegrees = 0;
-    MotionCommandSet m_commands;
-    CSerialWnd m_serial;
-    CEdit m_statusEdit;
-    QString m_statusText;
-    int m_controlMode = 0;  // 0 Slew, 1 Mouse
-    std::int32_t m_raHours = 0;
-    std::int32_t m_raMinutes = 0;
-    std::int32_t m_raSeconds = 0;
-    QString m_decText;
-    QString m_raText;
-    QString m_trackShiftText;
-    HICON m_hIcon = nullptr;
-    int m_slewLatched = 0;
-    UINT_PTR m_timerId = 0;
+    // What the settings dialogs reach
+    SkyPositionSnapshot* GetSkyPosition() override;
+    void SetSkyPosition(const SkyPositionSnapshot& position) override;
+    const MotionCommandSet& Commands() const override { return m_motionLink.Commands(); }
+    void SetCommands(const MotionCommandSet& commands) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -69,7 +67,9 @@ private:
     void Disconnect();
     LRESULT Receive(WPARAM wParam, LPARAM lParam);
     void OnDeviceGone();
-    void StopMotionBeforeClosing();
+    // The panel itself ended every motion (or nobody can confirm one): the readout
+    // stops counting.
+    void ClearDirections();
 
     // Manual control
     void OnDirectionPress(const MSG* message);
@@ -84,13 +84,29 @@ private:
     void OnPositionSetting();
     void OnCommandSetting();
     void OnScreenSetting();
+    void OnTrackingButton();
+    void OnTrackPointResetButton();
 
-    SkyState CurrentSky() const;
-    void StoreSky(const SkyState& sky);
-
-    // The last command that went out, on this link or one lost before it, so that giving
-    // up the link can end a motion the program started.
-    std::optional<MotionCommand> m_lastSentCommand;
+    // Fields, in the panel's declaration order.
+    SkyPositionSnapshot m_positionSnapshot;
+    std::int32_t m_decDirection = 0;
+    std::int32_t m_raDirection = 0;
+    std::int32_t m_decSeconds = 0;
+    std::int32_t m_decMinutes = 0;
+    std::int32_t m_decDegrees = 0;
+    CMotionLink m_motionLink;  // the port and the command strings
+    CEdit m_statusEdit;
+    QString m_statusText;
+    int m_controlMode = 0;
+    std::int32_t m_raHours = 0;
+    std::int32_t m_raMinutes = 0;
+    std::int32_t m_raSeconds = 0;
+    QString m_decText;
+    QString m_raText;
+    QString m_trackShiftText;
+    HICON m_hIcon = nullptr;
+    int m_slewLatched = 0;
+    UINT_PTR m_timerId = 0;
 };
 
 extern CVeskoraDlg* g_pMainDlg;

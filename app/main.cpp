@@ -1,6 +1,8 @@
 // Start-up: the command line, the real message box, and, with --simulate, the simulated
 // observatory in place of the hardware.
+#include "app/ExitSignals.h"
 #include "app/Simulation.h"
+#include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
 #include "platform/dialog/QtMessageBox.h"
 
@@ -25,6 +27,13 @@ int main(int argc, char** argv)
     parser.process(application);
 
     InstallQtMessageBox();
+    // Every way out ends a motion: a quit signal closes the panel as the exit button does,
+    // leaving any open box unanswered.
+    InstallExitSignals([] {
+        QCoreApplication::exit(0);
+        if (g_pMainDlg)
+            g_pMainDlg->Quit();
+    });
 
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {

@@ -56,15 +56,8 @@ void Process(FrameBytes& frame)
 // The store as the program starts it, processing on.
 void StartUp()
 {
-    g_trackingStore = TrackingStore{};
-    g_trackingStore.limPosition1 = 'o';
-    g_trackingStore.limPosition2 = 'o';
-    g_trackingStore.limbPoint1 = kDefaultLimbPoint1;
-    g_trackingStore.limbPoint2 = kDefaultLimbPoint2;
-    BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
-    format.biWidth = kFrameWidth;
-    format.biHeight = kFrameHeight;
-    format.biBitCount = 24;
+    ResetTrackingStore(g_trackingStore);
+    ResetTrackerState(g_trackerState);
     g_pTrackingPanel = &g_panel;
     OnTrackToggle();
 }

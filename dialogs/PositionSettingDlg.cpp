@@ -1,15 +1,14 @@
 #include "dialogs/PositionSettingDlg.h"
 
-#include "app/VeskoraDlg.h"
 #include "dialogs/SkyPosition.h"
 #include "resources/Resource.h"
 #include "resources/Resources.h"
 
-CPositionSettingDlg::CPositionSettingDlg(CVeskoraDlg* owner)
-    : CDialog(LoadDialogTemplate(IDD_POSITION_SETTING), owner), m_owner(owner)
+CPositionSettingDlg::CPositionSettingDlg(CWnd* parent, CPanelSettings& owner)
+    : CDialog(LoadDialogTemplate(IDD_POSITION_SETTING), parent), m_owner(owner)
 {
     // Taken once: the readout moving on while the dialog is open does not reach it.
-    const SkyPositionSnapshot* position = m_owner->GetSkyPosition();
+    const SkyPositionSnapshot* position = m_owner.GetSkyPosition();
     m_decDegrees = position->decDegrees;
     m_decMinutes = position->decMinutes;
     m_decSeconds = position->decSeconds;
@@ -43,11 +42,7 @@ void CPositionSettingDlg::OnSpeedChange()
 
 void CPositionSettingDlg::OnOK()
 {
-    m_owner->m_decDegrees = m_decDegrees;
-    m_owner->m_decMinutes = m_decMinutes;
-    m_owner->m_decSeconds = m_decSeconds;
-    m_owner->m_raHours = m_raHours;
-    m_owner->m_raMinutes = m_raMinutes;
-    m_owner->m_raSeconds = m_raSeconds;
+    m_owner.SetSkyPosition(SkyPositionSnapshot{m_raHours, m_raMinutes, m_raSeconds, m_decDegrees,
+                                               m_decMinutes, m_decSeconds});
     CDialog::OnOK();
 }

@@ -1,16 +1,15 @@
 #pragma once
 // The operator types the telescope's position and chooses the readout's speed.
+#include "dialogs/PanelSettings.h"
 #include "platform/dialog/Dialog.h"
 
 #include <cstdint>
 
-class CVeskoraDlg;
-
 class CPositionSettingDlg : public CDialog {
 public:
-    explicit CPositionSettingDlg(CVeskoraDlg* owner);
+    CPositionSettingDlg(CWnd* parent, CPanelSettings& owner);
 
-    CVeskoraDlg* m_owner;
+    CPanelSettings& m_owner;
     CComboBox m_speedList;
     std::int32_t m_decDegrees = 0;
     std::int32_t m_decMinutes = 0;

@@ -1,7 +1,7 @@
 #include "dialogs/Rs232SettingDlg.h"
 
-#include "app/VeskoraDlg.h"
 #include "platform/codepage/Cp949.h"
+#include "platform/dialog/MessageBox.h"
 #include "resources/Resource.h"
 #include "resources/Resources.h"
 
@@ -21,8 +21,9 @@ std::string Sent(const QString& boxText, const std::string& opened)
 
 }  // namespace
 
-CRs232SettingDlg::CRs232SettingDlg(CWnd* parent)
-    : CDialog(LoadDialogTemplate(IDD_RS232_SETTING), parent), m_opened(g_pMainDlg->m_commands)
+CRs232SettingDlg::CRs232SettingDlg(CWnd* parent, CPanelSettings& owner)
+    : CDialog(LoadDialogTemplate(IDD_RS232_SETTING), parent), m_owner(owner),
+      m_opened(owner.Commands())
 {
     m_decMinus = Shown(m_opened[MotionCommand::DecMinus]);
     m_decPlus = Shown(m_opened[MotionCommand::DecPlus]);
@@ -47,11 +48,17 @@ void CRs232SettingDlg::DoDataExchange(CDataExchange* pDX)
 
 void CRs232SettingDlg::OnOK()
 {
-    MotionCommandSet& commands = g_pMainDlg->m_commands;
+    // Without a STOP string nothing could ever end a motion.
+    if (m_stop.isEmpty()) {
+        AfxMessageBox(kEmptyStopText, MB_ICONERROR, GetSafeHwnd());
+        return;
+    }
+    MotionCommandSet commands;
     commands[MotionCommand::DecMinus] = Sent(m_decMinus, m_opened[MotionCommand::DecMinus]);
     commands[MotionCommand::DecPlus] = Sent(m_decPlus, m_opened[MotionCommand::DecPlus]);
     commands[MotionCommand::RaMinus] = Sent(m_raMinus, m_opened[MotionCommand::RaMinus]);
     commands[MotionCommand::RaPlus] = Sent(m_raPlus, m_opened[MotionCommand::RaPlus]);
     commands[MotionCommand::Stop] = Sent(m_stop, m_opened[MotionCommand::Stop]);
+    m_owner.SetCommands(commands);
     CDialog::OnOK();
 }

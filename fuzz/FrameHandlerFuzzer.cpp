@@ -137,7 +137,7 @@ public:
     {
         *m_reference = CReferenceTracker{};
         m_reference->store = g_trackingStore = TrackingStore{};
-        g_lastTrackingCommand = MotionCommand::Stop;
+        ResetTrackerState(g_trackerState);
         const std::uint8_t flags = m_in.Byte();
         g_pTrackingPanel = flags & 1 ? &m_panel : nullptr;
         m_reference->hasPanel = flags & 1;

@@ -215,6 +215,15 @@ LONG CSerialWnd::Close()
     return 0;
 }
 
+int CSerialWnd::Descriptor() const
+{
+#ifdef _WIN32
+    return -1;
+#else
+    return IsOpen() ? static_cast<int>(m_impl->port->handle()) : -1;
+#endif
+}
+
 void CSerialWnd::SetDeviceGoneHandler(std::function<void()> handler)
 {
     m_impl->deviceGone = std::move(handler);

@@ -46,6 +46,9 @@ public:
     LONG Write(const std::string& text, DWORD* written = nullptr);
     bool IsOpen() const;
     LONG Close();
+    // The open port's file descriptor, for a write that must not wait for the event
+    // loop; -1 when closed or where the system has none.
+    int Descriptor() const;
 
     // Called on the UI thread, after the port has closed itself, when its device is
     // gone (an unplugged adapter, a closed far end). Not called when Close came first.

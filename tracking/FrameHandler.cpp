@@ -3,22 +3,20 @@
 #include "tracking/FrameImage.h"
 #include "tracking/LimbSide.h"
 #include "tracking/LimbTracking.h"
-#include "tracking/TrackingStore.h"
 
 namespace {
 
 constexpr int kTrackingPhase = 4;
 
-// Set while a frame is being processed. Side detection's message boxes run a nested
-// event loop in which the capture service keeps delivering frames; those are dropped.
-bool g_frameInProgress = false;
-
 class CFrameInProgress {
 public:
-    CFrameInProgress() { g_frameInProgress = true; }
-    ~CFrameInProgress() { g_frameInProgress = false; }
+    explicit CFrameInProgress(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CFrameInProgress() { m_flag = false; }
     CFrameInProgress(const CFrameInProgress&) = delete;
     CFrameInProgress& operator=(const CFrameInProgress&) = delete;
+
+private:
+    bool& m_flag;
 };
 
 bool IsFullFrame(const VIDEOHDR* frame)
@@ -31,18 +29,25 @@ bool IsFullFrame(const VIDEOHDR* frame)
 
 LRESULT OnCaptureFrame(HWND, VIDEOHDR* frame)
 {
-    TrackingStore& store = g_trackingStore;
-    if (store.trackingEnabled == 0 || g_frameInProgress || !IsFullFrame(frame))
+    return ProcessFrame(ProcessTracker(), frame);
+}
+
+LRESULT ProcessFrame(const Tracker& tracker, VIDEOHDR* frame)
+{
+    TrackingStore& store = tracker.store;
+    if (store.trackingEnabled == 0 || tracker.state.frameInProgress || !IsFullFrame(frame))
         return 1;
-    CFrameInProgress inProgress;
+    CFrameInProgress inProgress(tracker.state.frameInProgress);
 
     ConvertToGrey(frame->lpData, store.greyFrame);
     CutPatch(store.greyFrame, store.limbPoint1, store.limbPatch1);
     CutPatch(store.greyFrame, store.limbPoint2, store.limbPatch2);
     if (store.trackingPhase == 1 || store.trackingPhase == 3)
-        DetectLimbSide();
-    if (store.trackingPhase == kTrackingPhase)
-        TrackLimb();
+        DetectLimbSide(store);
+    // Processing may have been switched off while a detection box was open: a frame
+    // that started before then sends no correction after tracking ended.
+    if (store.trackingPhase == kTrackingPhase && store.trackingEnabled != 0)
+        TrackLimb(tracker);
     DrawCross(frame->lpData, frame->dwBytesUsed, store.captureFormat.bmiHeader, store.limbPoint1,
               kLimb1CrossColour);
     DrawCross(frame->lpData, frame->dwBytesUsed, store.captureFormat.bmiHeader, store.limbPoint2,
@@ -52,9 +57,13 @@ LRESULT OnCaptureFrame(HWND, VIDEOHDR* frame)
 
 void SelectLimbPoint(int cx, int cy)
 {
+    SelectLimbPoint(g_trackingStore, cx, cy);
+}
+
+void SelectLimbPoint(TrackingStore& store, int cx, int cy)
+{
     if (cx < 0 || cx >= kFrameWidth || cy < 0 || cy >= kFrameHeight)
         return;
-    TrackingStore& store = g_trackingStore;
     const LimbPoint point{cx, kFrameHeight - cy};
     if (store.trackingPhase == 0) {
         store.limbPoint1 = point;
@@ -68,19 +77,28 @@ void SelectLimbPoint(int cx, int cy)
 
 void OnTrackToggle()
 {
-    TrackingStore& store = g_trackingStore;
+    ToggleTracking(ProcessTracker());
+}
+
+bool ToggleTracking(const Tracker& tracker)
+{
+    TrackingStore& store = tracker.store;
     store.trackingEnabled = store.trackingEnabled == 0 ? 1 : 0;
-    if (store.trackingEnabled == 0 && store.trackingPhase == kTrackingPhase)
-        StopTrackingMotion();
+    return store.trackingEnabled == 0 && store.trackingPhase == kTrackingPhase &&
+           StopTrackingMotion(tracker);
 }
 
 void OnTrackPointReset()
 {
-    TrackingStore& store = g_trackingStore;
+    ResetTrackPoints(ProcessTracker());
+}
+
+bool ResetTrackPoints(const Tracker& tracker)
+{
+    TrackingStore& store = tracker.store;
     const bool wasTracking = store.trackingPhase == kTrackingPhase;
     store.trackingPhase = 0;
     store.limbPoint1 = kDefaultLimbPoint1;
     store.limbPoint2 = kDefaultLimbPoint2;
-    if (wasTracking)
-        StopTrackingMotion();
+    return wasTracking && StopTrackingMotion(tracker);
 }

@@ -101,7 +101,11 @@ constexpr int kInnerRows[] = {1, 17, 33, kLast - 16};
 
 int DetectLimbSide()
 {
-    TrackingStore& store = g_trackingStore;
+    return DetectLimbSide(g_trackingStore);
+}
+
+int DetectLimbSide(TrackingStore& store)
+{
     if (store.trackingPhase == 1) {
         TestLimbSide(store.limbPatch1, store.limPosition1, store.refPatch1);
         store.trackingPhase = 2;

@@ -8,28 +8,15 @@
 #include <cstdio>
 #include <string>
 
-MotionCommand g_lastTrackingCommand = MotionCommand::Stop;
-
 namespace {
 
 constexpr int kCorrectionBound = 4;
 
-void SendTrackingCommand(CTrackingPanel& panel, MotionCommand command)
+bool SendTrackingCommand(const Tracker& tracker, MotionCommand command)
 {
-    panel.SendMotionCommand(command);
-    g_lastTrackingCommand = command;
-}
-
-// The readout text lives as long as the process, so showing it every frame reuses its
-// storage instead of allocating.
-std::string& ReadoutText()
-{
-    static std::string text = [] {
-        std::string reserved;
-        reserved.reserve(64);
-        return reserved;
-    }();
-    return text;
+    const bool sent = tracker.panel->SendMotionCommand(command);
+    tracker.state.lastCommand = command;
+    return sent;
 }
 
 }  // namespace
@@ -53,27 +40,35 @@ MotionCommand CorrectionFor(int shiftW, int shiftH)
 
 int TrackLimb()
 {
-    TrackingStore& store = g_trackingStore;
+    return TrackLimb(ProcessTracker());
+}
+
+int TrackLimb(const Tracker& tracker)
+{
+    TrackingStore& store = tracker.store;
     ComputeGradientMap(store.limbPatch1, store.limPosition1, store.limbGradient1);
     ComputeGradientMap(store.limbPatch2, store.limPosition2, store.limbGradient2);
-    const int shiftW = SearchShift('W');
-    const int shiftH = SearchShift('H');
+    const int shiftW = SearchShift(store, 'W');
+    const int shiftH = SearchShift(store, 'H');
 
-    CTrackingPanel* panel = g_pTrackingPanel;
-    if (!panel)
+    if (!tracker.panel)
         return 1;
     char text[64];
     std::snprintf(text, sizeof text, "RA방향%d DEC방향%d", shiftW, shiftH);
-    std::string& readout = ReadoutText();
-    readout.assign(text);
-    panel->ShowTrackShift(readout);
-    SendTrackingCommand(*panel, CorrectionFor(shiftW, shiftH));
+    tracker.state.readout.assign(text);
+    tracker.panel->ShowTrackShift(tracker.state.readout);
+    SendTrackingCommand(tracker, CorrectionFor(shiftW, shiftH));
     return 1;
 }
 
 void StopTrackingMotion()
 {
-    if (g_lastTrackingCommand == MotionCommand::Stop || !g_pTrackingPanel)
-        return;
-    SendTrackingCommand(*g_pTrackingPanel, MotionCommand::Stop);
+    StopTrackingMotion(ProcessTracker());
+}
+
+bool StopTrackingMotion(const Tracker& tracker)
+{
+    if (tracker.state.lastCommand == MotionCommand::Stop || !tracker.panel)
+        return false;
+    return SendTrackingCommand(tracker, MotionCommand::Stop);
 }

@@ -26,9 +26,8 @@ struct MapPair {
     int stride = 0;  // elements per shift step: a column for 'W', a row for 'H'
 };
 
-bool SelectMaps(char axis, MapPair& maps)
+bool SelectMaps(const TrackingStore& store, char axis, MapPair& maps)
 {
-    const TrackingStore& store = g_trackingStore;
     bool (*serves)(char) = nullptr;
     if (axis == 'W') {
         serves = IsColumnSide;
@@ -145,8 +144,13 @@ private:
 
 float MatchScore(char axis, int shift)
 {
+    return MatchScore(g_trackingStore, axis, shift);
+}
+
+float MatchScore(const TrackingStore& store, char axis, int shift)
+{
     MapPair maps;
-    if (!SelectMaps(axis, maps))
+    if (!SelectMaps(store, axis, maps))
         return 0.0f;
     float scores[kLanes];
     ScoreLanes(maps, shift, scores);
@@ -155,8 +159,13 @@ float MatchScore(char axis, int shift)
 
 int SearchShift(char axis)
 {
+    return SearchShift(g_trackingStore, axis);
+}
+
+int SearchShift(const TrackingStore& store, char axis)
+{
     MapPair maps;
-    if (!SelectMaps(axis, maps))
+    if (!SelectMaps(store, axis, maps))
         return 0;  // every score is 0: the climb stops at once
     CScoreCache cache(maps);
     int shift = 0;

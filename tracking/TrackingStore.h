@@ -37,3 +37,11 @@ struct TrackingStore {
 };
 
 extern TrackingStore g_trackingStore;
+
+constexpr LimbPoint kDefaultLimbPoint1{40, 40};
+constexpr LimbPoint kDefaultLimbPoint2{80, 40};
+
+// The store as the panel and the webcam view leave it at start-up: phase 0, both side
+// letters 'o', the default limb points, processing off, images cleared and a
+// 320 x 240 x 24-bit capture format (the view then takes the driver's own).
+void ResetTrackingStore(TrackingStore& store);

@@ -1,18 +1,10 @@
 #include "platform/capture/CaptureDriver.h"
 
-#include "platform/capture/CameraDriver.h"
-
 #include <utility>
 
 namespace {
 
 constexpr int kMaxSide = 4096;
-
-CaptureDriverFactory& InstalledFactory()
-{
-    static CaptureDriverFactory factory;
-    return factory;
-}
 
 }  // namespace
 
@@ -61,16 +53,4 @@ std::vector<FrameSize> StandardFrameSizes()
         for (auto [w, h] : {std::pair{160, 120}, {320, 240}, {640, 480}})
             sizes.push_back({w, h, bits});
     return sizes;
-}
-
-CaptureDriverFactory SetCaptureDriverFactory(CaptureDriverFactory factory)
-{
-    return std::exchange(InstalledFactory(), std::move(factory));
-}
-
-std::unique_ptr<CCaptureDriver> CreateCaptureDriver(int index)
-{
-    if (const CaptureDriverFactory& factory = InstalledFactory())
-        return factory(index);
-    return CreateCameraDriver(index);
 }

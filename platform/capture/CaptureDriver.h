@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <vector>
 
 struct FrameSize {
@@ -45,11 +44,3 @@ std::size_t FrameBytes(const BITMAPINFOHEADER& format);
 
 // The sizes a camera offers: 160 x 120, 320 x 240 and 640 x 480 at 24 and 16 bits.
 std::vector<FrameSize> StandardFrameSizes();
-
-// Finds the driver for an index; null when there is none.
-using CaptureDriverFactory = std::function<std::unique_ptr<CCaptureDriver>(int index)>;
-
-// Installs the factory capture windows connect through and answers the one it replaces;
-// null puts back the cameras of the system.
-CaptureDriverFactory SetCaptureDriverFactory(CaptureDriverFactory factory);
-std::unique_ptr<CCaptureDriver> CreateCaptureDriver(int index);

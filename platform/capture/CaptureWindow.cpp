@@ -1,5 +1,6 @@
 #include "platform/capture/CaptureWindow.h"
 
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/FormatDialog.h"
 #include "platform/dialog/QtHandles.h"
 

@@ -1,6 +1,7 @@
 // The direction buttons: real mouse events through the pre-dispatch hook on the real
 // button geometry, in Slew and Mouse mode, and the exact bytes they put on the wire.
 #include "tests/app/PanelFixture.h"
+#include "tracking/Tracker.h"
 
 #include <vector>
 
@@ -18,8 +19,8 @@ protected:
 
     void ExpectDirections(int ra, int dec)
     {
-        EXPECT_EQ(Panel().m_raDirection, ra);
-        EXPECT_EQ(Panel().m_decDirection, dec);
+        EXPECT_EQ(Panel().Sky().raDirection, ra);
+        EXPECT_EQ(Panel().Sky().decDirection, dec);
     }
 };
 
@@ -49,13 +50,13 @@ TEST_P(DirectionButtonTest, Slew_ClickStartsMotionNextClickStops)
     EXPECT_EQ(StatusText(), before + c.pressedLine);
     EXPECT_EQ(ControlTextOf(IDC_STATUS), StatusText());
     ExpectDirections(c.ra, c.dec);
-    EXPECT_EQ(Panel().m_slewLatched, 1);
+    EXPECT_EQ(Panel().SlewLatch(), 1);
 
     Click(c.id);
     EXPECT_EQ(WireBytes(), "S");
     EXPECT_EQ(StatusText(), before + c.pressedLine + kReleased);
     ExpectDirections(0, 0);
-    EXPECT_EQ(Panel().m_slewLatched, 0);
+    EXPECT_EQ(Panel().SlewLatch(), 0);
 }
 
 TEST_P(DirectionButtonTest, Mouse_PressStartsMotionReleaseStops)
@@ -156,7 +157,7 @@ TEST_P(SequenceTest, PutsExactBytesOnTheWire)
         Run(step);
     EXPECT_EQ(WireBytes(), c.wire);
     ExpectDirections(c.ra, c.dec);
-    EXPECT_EQ(Panel().m_slewLatched, c.latch);
+    EXPECT_EQ(Panel().SlewLatch(), c.latch);
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 }
 
@@ -222,12 +223,14 @@ TEST_F(ManualControlTest, ModeChoice_LogsItsLineEachTime)
                                 QStringLiteral("\r\n Mouse컨트롤이 선택되었습니다.") +
                                 QStringLiteral("\r\n Mouse컨트롤이 선택되었습니다.") +
                                 QStringLiteral("\r\n Slew컨트롤이 선택되었습니다."));
-    EXPECT_EQ(Panel().m_controlMode, 0);
+    EXPECT_EQ(Panel().ControlMode(), 0);
 }
 
 TEST_F(ManualControlTest, TwoLetterCommand_GoesOutAsExactlyThoseBytes)
 {
-    Panel().m_commands[MotionCommand::DecPlus] = "ab";
+    MotionCommandSet commands = Panel().Commands();
+    commands[MotionCommand::DecPlus] = "ab";
+    Panel().SetCommands(commands);
     Connect();
     Click(IDC_DEC_PLUS);
     EXPECT_EQ(WireBytes(), "\x61\x62");
@@ -249,8 +252,138 @@ TEST_F(ManualControlTest, WriteThatFails_LogsNothingAndKeepsDirections)
     Release(IDC_DEC_PLUS);
     EXPECT_EQ(StatusText(), before);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel().m_serial.IsOpen(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel().IsLinkOpen(); }, kWaitMs));
 }
+
+// ---- the readout never claims a motion the panel itself stopped ----
+
+enum class MotionEnd { Disconnect, LinkLost, TrackingEnds };
+
+struct MotionEndCase {
+    const char* name;
+    MotionEnd end;
+
+    friend void PrintTo(const MotionEndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MotionEndTest : public ManualControlTest,
+                      public ::testing::WithParamInterface<MotionEndCase> {};
+
+// DEC+ latched in Slew mode, then the motion ends without a release: the readout must not
+// go on counting after the next connect.
+TEST_P(MotionEndTest, DirectionsClearedAndReadoutStandsAfterReconnect)
+{
+    const MotionEndCase& c = GetParam();
+    Connect();
+    Click(IDC_DEC_PLUS);
+    ExpectDirections(0, 1);
+    WireBytes();
+
+    switch (c.end) {
+    case MotionEnd::Disconnect:
+        PressKeyOn(IDC_DISCONNECT);
+        EXPECT_EQ(WireBytes(), "S");
+        break;
+    case MotionEnd::LinkLost:
+        Box().CloseMaster();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().IsLinkOpen(); }, kWaitMs));
+        AttachBox(std::make_unique<PseudoTerminal>());
+        break;
+    case MotionEnd::TrackingEnds:
+        // Tracking's last correction drove RA+; switching processing off stops it.
+        g_trackingStore.trackingPhase = 4;
+        g_trackingStore.trackingEnabled = 1;
+        g_trackerState.lastCommand = MotionCommand::RaPlus;
+        PressKeyOn(IDC_TRACK_TOGGLE);
+        EXPECT_EQ(WireBytes(), "S");
+        break;
+    }
+    ExpectDirections(0, 0);
+
+    if (!Panel().IsLinkOpen())
+        Connect();
+    const std::int32_t decSeconds = Panel().Sky().decSeconds;
+    Panel().AdvanceSkyPosition();
+    EXPECT_EQ(Panel().Sky().decSeconds, decSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MotionEndTest,
+    ::testing::Values(MotionEndCase{"Disconnect", MotionEnd::Disconnect},
+                      MotionEndCase{"LinkLost", MotionEnd::LinkLost},
+                      MotionEndCase{"TrackingEnds", MotionEnd::TrackingEnds}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- an empty STOP string: nothing goes out, so nothing is logged as sent ----
+
+TEST_F(ManualControlTest, EmptyStop_ReleaseLogsNothingAndKeepsDirections)
+{
+    MotionCommandSet commands = Panel().Commands();
+    commands[MotionCommand::Stop] = "";
+    Panel().SetCommands(commands);
+    Connect();
+    PressKeyOn(IDC_MOUSE);
+    Press(IDC_RA_PLUS);
+    EXPECT_EQ(WireBytes(), "R");
+    const QString before = StatusText();
+    Release(IDC_RA_PLUS);
+    EXPECT_EQ(WireBytes(), "");
+    EXPECT_EQ(StatusText(), before);
+    ExpectDirections(1, 0);
+}
+
+// ---- the STOP key ----
+
+enum class KeyWindow { Panel, WebcamView };
+
+class StopKeyTest : public ManualControlTest, public ::testing::WithParamInterface<KeyWindow> {
+protected:
+    void PressStopKey()
+    {
+        QWidget* window = GetParam() == KeyWindow::Panel ? Window() : g_pWebCam->GetWidget();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(focused, Qt::Key_F2);
+    }
+};
+
+TEST_P(StopKeyTest, LatchedSlew_StopsTheAxisAndTheReadout)
+{
+    Connect();
+    Click(IDC_RA_MINUS);
+    ASSERT_EQ(WireBytes(), "D");
+    PressStopKey();
+    EXPECT_EQ(WireBytes(), "S");
+    ExpectDirections(0, 0);
+    EXPECT_EQ(Panel().SlewLatch(), 0);
+    EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\nSTOP 키: 정지 명령을 보냈습니다.")));
+}
+
+// Tracking ends as "추적시작" ends it, and its STOP is the only one that goes out.
+TEST_P(StopKeyTest, WhileTracking_EndsTrackingWithOneStop)
+{
+    Connect();
+    g_trackingStore.trackingPhase = 4;
+    g_trackingStore.trackingEnabled = 1;
+    g_trackerState.lastCommand = MotionCommand::DecMinus;
+    PressStopKey();
+    EXPECT_EQ(WireBytes(), "S");
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+}
+
+TEST_P(StopKeyTest, WithoutALink_SendsAndLogsNothing)
+{
+    const QString before = StatusText();
+    PressStopKey();
+    EXPECT_EQ(StatusText(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StopKeyTest,
+                         ::testing::Values(KeyWindow::Panel, KeyWindow::WebcamView),
+                         [](const auto& info) {
+                             return std::string(info.param == KeyWindow::Panel ? "Panel" : "WebcamView");
+                         });
 
 // ---- giving up the link never leaves an axis running ----
 
@@ -278,7 +411,7 @@ TEST_P(StopBeforeClosingTest, StopGoesOutOnlyWhenAMotionRuns)
     WireBytes();
 
     Click(c.leave == Leave::Disconnect ? IDC_DISCONNECT : IDCANCEL);
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_EQ(WireBytes(), c.wire);
     if (c.leave == Leave::Disconnect)
         EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n연결이 끊겼습니다.")));

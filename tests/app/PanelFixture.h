@@ -6,7 +6,7 @@
 // pre-dispatch hook, or modally from a zero-delay timer when the end of the run matters.
 #include "app/VeskoraDlg.h"
 #include "dialogs/SkyPosition.h"
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/dialog/Controls.h"
 #include "resources/Resource.h"
 #include "settings/Settings.h"
@@ -180,7 +180,7 @@ protected:
     }
 
     // The status log as the panel keeps it.
-    const QString& StatusText() const { return m_panel->m_statusText; }
+    const QString& StatusText() const { return m_panel->StatusText(); }
 
     // ---- the keyboard ----
 
@@ -193,7 +193,7 @@ protected:
     void Connect()
     {
         PressKeyOn(IDC_CONNECT);
-        ASSERT_TRUE(m_panel->m_serial.IsOpen()) << BoxTexts();
+        ASSERT_TRUE(m_panel->IsLinkOpen()) << BoxTexts();
     }
 
     // Every byte the panel has put on the wire since the last call. A marker written

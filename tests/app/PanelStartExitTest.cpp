@@ -33,9 +33,9 @@ TEST_F(PanelStartTest, AfterStart_LogGreetsReadoutsEmptySlewChosen)
     EXPECT_EQ(ControlTextOf(IDC_TRACK_SHIFT), QString());
     EXPECT_TRUE(IsChecked(Control(IDC_SLEW)));
     EXPECT_FALSE(IsChecked(Control(IDC_MOUSE)));
-    EXPECT_EQ(Panel().m_controlMode, 0);
-    EXPECT_EQ(Panel().m_slewLatched, 0);
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_EQ(Panel().ControlMode(), 0);
+    EXPECT_EQ(Panel().SlewLatch(), 0);
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_FALSE(ReadoutTimerRunning());
     // A first start creates the file with the defaults.
     EXPECT_EQ(ReadSettingsFile(), kDefaultFile);
@@ -87,9 +87,9 @@ TEST_P(PanelExitTest, KeepsWhatTheFileHeldAsTheFormatKeepsIt)
     EXPECT_EQ(ReadSettingsFile(), "\x58\x00\x00\x00\x41\x42\x4C\x00\x53\x00"
                                   "19200\x00"
                                   "COM3\x00"s);
-    EXPECT_EQ(Panel().m_commands[MotionCommand::RaPlus], "X");
-    EXPECT_EQ(Panel().m_commands[MotionCommand::RaMinus], "");
-    EXPECT_EQ(Panel().m_commands[MotionCommand::DecPlus], "AB");
+    EXPECT_EQ(Panel().Commands()[MotionCommand::RaPlus], "X");
+    EXPECT_EQ(Panel().Commands()[MotionCommand::RaMinus], "");
+    EXPECT_EQ(Panel().Commands()[MotionCommand::DecPlus], "AB");
     EXPECT_EQ(LinkSettings::baudRate, 19200);
     EXPECT_EQ(LinkSettings::portName, "COM3");
 }

@@ -39,11 +39,11 @@ protected:
 TEST_F(SerialLinkTest, Connect_ReplacesLogWithRateAndPortAndStartsReadout)
 {
     Click(IDC_CONNECT);
-    EXPECT_TRUE(Panel().m_serial.IsOpen());
+    EXPECT_TRUE(Panel().IsLinkOpen());
     EXPECT_EQ(StatusText(), kConnected);
     EXPECT_EQ(ControlTextOf(IDC_STATUS), kConnected);
     EXPECT_TRUE(ReadoutTimerRunning());
-    EXPECT_EQ(Panel().m_timerId, 10004u);
+    EXPECT_EQ(Panel().ReadoutTimerId(), 10004u);
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 }
 
@@ -76,7 +76,7 @@ TEST_P(UnopenablePortTest, ConnectShowsErrorBoxAndChangesNothing)
     EXPECT_EQ(box.text, "COM1 포트를 열 수 없습니다.");
     EXPECT_TRUE(box.type & MB_ICONERROR);
     EXPECT_EQ(box.caption, ProgramTitle());
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_EQ(StatusText(), kGreeting);
     EXPECT_EQ(ControlTextOf(IDC_RA_TEXT), QString());
     EXPECT_FALSE(ReadoutTimerRunning());
@@ -110,7 +110,7 @@ TEST_F(SerialLinkTest, ConnectWhileConnected_NamesCurrentPortAndKeepsTheLink)
     ASSERT_EQ(m_boxes.Boxes().size(), 1u) << BoxTexts();
     EXPECT_EQ(m_boxes.Boxes()[0].text, "COM2 포트를 열 수 없습니다.");
     EXPECT_TRUE(m_boxes.Boxes()[0].type & MB_ICONERROR);
-    EXPECT_TRUE(Panel().m_serial.IsOpen());
+    EXPECT_TRUE(Panel().IsLinkOpen());
     EXPECT_TRUE(ReadoutTimerRunning());
     EXPECT_EQ(StatusText(), kConnected);
     ASSERT_TRUE(Box().WriteMaster("ok\r"));
@@ -132,12 +132,12 @@ TEST_F(SerialLinkTest, ConnectDisconnectConnect_SecondConnectReplacesWholeLog)
     Click(IDC_CONNECT);
     Click(IDC_DISCONNECT);
     EXPECT_EQ(StatusText(), kConnected + kDisconnected);
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_FALSE(ReadoutTimerRunning());
 
     Click(IDC_CONNECT);
     EXPECT_EQ(StatusText(), kConnected);
-    EXPECT_TRUE(Panel().m_serial.IsOpen());
+    EXPECT_TRUE(Panel().IsLinkOpen());
     EXPECT_TRUE(ReadoutTimerRunning());
 }
 
@@ -259,7 +259,7 @@ TEST_F(SerialLinkTest, FarEndClosed_PortClosesReadoutStopsLogSaysSo_ReconnectWor
     Connect();
     Box().CloseMaster();
     ASSERT_TRUE(WaitForStatus(kConnected + kDisconnected)) << StatusText().toStdString();
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_FALSE(ReadoutTimerRunning());
     QCoreApplication::processEvents();
     EXPECT_EQ(StatusText(), kConnected + kDisconnected);  // said once
@@ -267,7 +267,7 @@ TEST_F(SerialLinkTest, FarEndClosed_PortClosesReadoutStopsLogSaysSo_ReconnectWor
 
     AttachBox(std::make_unique<PseudoTerminal>());
     Click(IDC_CONNECT);
-    EXPECT_TRUE(Panel().m_serial.IsOpen()) << BoxTexts();
+    EXPECT_TRUE(Panel().IsLinkOpen()) << BoxTexts();
     EXPECT_EQ(StatusText(), kConnected);
     EXPECT_TRUE(ReadoutTimerRunning());
     ASSERT_TRUE(Box().WriteMaster("ok\r"));

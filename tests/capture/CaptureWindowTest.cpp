@@ -1,4 +1,5 @@
 #include "platform/capture/Capture.h"
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/CaptureWindow.h"
 #include "platform/capture/SimulatedCaptureDriver.h"
 #include "platform/dialog/QtHandles.h"

@@ -2,7 +2,7 @@
 // A capture driver under the test's control: it starts in a chosen format, records every
 // format it is sent, and delivers the frames the test pushes. The script outlives the
 // driver, so the test can see what happened after the window let it go.
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureDrivers.h"
 
 #include <memory>
 #include <vector>

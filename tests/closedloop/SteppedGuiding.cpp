@@ -1,7 +1,7 @@
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include "app/VeskoraDlg.h"
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/VideoTypes.h"
 #include "resources/Resource.h"
 #include "tracking/FrameHandler.h"
@@ -151,8 +151,8 @@ bool CSteppedGuiding::Start(std::string* error)
             return fail("the panel has no button " + std::to_string(id));
         button->click();
     }
-    if (!m_panel->m_serial.IsOpen())
-        return fail("the panel did not connect: " + m_panel->m_statusText.toStdString());
+    if (!m_panel->IsLinkOpen())
+        return fail("the panel did not connect: " + m_panel->StatusText().toStdString());
     if (g_trackingStore.trackingEnabled != 1)
         return fail("frame processing did not switch on");
     m_boxes.Clear();
@@ -187,7 +187,7 @@ bool CSteppedGuiding::Tracking() const
 
 QString CSteppedGuiding::TrackShiftText() const
 {
-    return m_panel ? m_panel->m_trackShiftText : QString();
+    return m_panel ? m_panel->TrackShiftText() : QString();
 }
 
 void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
@@ -227,7 +227,7 @@ void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
     guided.shownErrorX = shown.x - columns.x;
     guided.shownErrorY = shown.y - rows.y;
     static const QRegularExpression readout(QStringLiteral("^RA방향(-?\\d+) DEC방향(-?\\d+)$"));
-    const QRegularExpressionMatch match = readout.match(m_panel->m_trackShiftText);
+    const QRegularExpressionMatch match = readout.match(m_panel->TrackShiftText());
     if (match.hasMatch()) {
         guided.shiftW = match.captured(1).toInt();
         guided.shiftH = match.captured(2).toInt();

@@ -3,7 +3,7 @@
 // its own port object and a real pseudo-terminal to the simulated control box, fed one
 // simulated webcam frame at a time. What the box hears moves the mount; the next frame
 // shows where the Sun went. Shared by the closed-loop tests and the guiding report.
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/dialog/MessageBox.h"
 #include "sim/SimulatedObservatory.h"
 #include "tests/support/MessageBoxRecorder.h"

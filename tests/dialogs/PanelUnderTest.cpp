@@ -1,7 +1,7 @@
 #include "tests/dialogs/PanelUnderTest.h"
 
 #include "dialogs/SkyPosition.h"
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureDrivers.h"
 #include "platform/dialog/DialogWindow.h"
 #include "resources/Resource.h"
 #include "settings/Settings.h"
@@ -81,13 +81,13 @@ void PanelUnderTest::ClickPanelButton(int id)
 void PanelUnderTest::Connect()
 {
     ClickPanelButton(IDC_CONNECT);
-    ASSERT_TRUE(m_panel->m_serial.IsOpen()) << PanelText(IDC_STATUS).toStdString();
+    ASSERT_TRUE(m_panel->IsLinkOpen()) << PanelText(IDC_STATUS).toStdString();
 }
 
 void PanelUnderTest::Disconnect()
 {
     ClickPanelButton(IDC_DISCONNECT);
-    ASSERT_FALSE(m_panel->m_serial.IsOpen());
+    ASSERT_FALSE(m_panel->IsLinkOpen());
 }
 
 void PanelUnderTest::PressDirectionButton(int id)

@@ -46,24 +46,21 @@ protected:
 
     void SetPanelPosition(const Position& p)
     {
-        Panel().m_decDegrees = p.decDegrees;
-        Panel().m_decMinutes = p.decMinutes;
-        Panel().m_decSeconds = p.decSeconds;
-        Panel().m_raHours = p.raHours;
-        Panel().m_raMinutes = p.raMinutes;
-        Panel().m_raSeconds = p.raSeconds;
+        Panel().SetSkyPosition(
+            {p.raHours, p.raMinutes, p.raSeconds, p.decDegrees, p.decMinutes, p.decSeconds});
     }
 
     Position PanelPosition()
     {
-        return {Panel().m_decDegrees, Panel().m_decMinutes, Panel().m_decSeconds,
-                Panel().m_raHours,    Panel().m_raMinutes,  Panel().m_raSeconds};
+        const SkyState sky = Panel().Sky();
+        return {sky.decDegrees, sky.decMinutes, sky.decSeconds,
+                sky.raHours,    sky.raMinutes,  sky.raSeconds};
     }
 
     // Runs the dialog on the panel modally; drive gets the dialog and its window.
     INT_PTR RunDialog(const std::function<void(CPositionSettingDlg&, QWidget*)>& drive)
     {
-        CPositionSettingDlg dialog(&Panel());
+        CPositionSettingDlg dialog(&Panel(), Panel());
         INT_PTR result = -1;
         DriveModal([&] { result = dialog.DoModal(); }, [&](QWidget* window) { drive(dialog, window); });
         return result;
@@ -136,7 +133,7 @@ TEST_P(IntegerRules, TypedIntoABox_IsTakenOrRejectedAtOnce)
     });
     EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
     if (c.taken) {
-        EXPECT_EQ(Panel().m_raSeconds, *c.taken);
+        EXPECT_EQ(Panel().Sky().raSeconds, *c.taken);
     }
 }
 
@@ -286,8 +283,10 @@ TEST_F(PositionSettingDlgTest, SpeedChosenWhileOpen_AppliesFromTheNextTick)
 {
     SetPanelPosition({0, 0, 0, 0, 0, 0});
     Connect();
-    Panel().m_raDirection = 1;
-    const auto raSeconds = [&] { return Panel().m_raMinutes * 60 + Panel().m_raSeconds; };
+    SkyState sky = Panel().Sky();
+    sky.raDirection = 1;
+    Panel().SetSky(sky);
+    const auto raSeconds = [&] { return Panel().Sky().raMinutes * 60 + Panel().Sky().raSeconds; };
 
     OpenFromPanel(IDC_POSITION_SETTING, [&](QWidget* window) {
         const int start = raSeconds();

@@ -1,5 +1,6 @@
 // The command characters dialog: the first-run strings beside their labels, Cancel and
 // OK, and the strings in the code page's bytes on the link and in the settings file.
+#include "dialogs/Rs232SettingDlg.h"
 #include "resources/Resource.h"
 #include "settings/Settings.h"
 #include "tests/dialogs/PanelUnderTest.h"
@@ -59,7 +60,24 @@ TEST_F(Rs232SettingDlgTest, Cancel_DiscardsTheEdits)
         TypeKeys(DialogEdit(window, IDC_CMD_STOP), "{SelAll}{Bksp}");
         ClickDialogButton(window, IDCANCEL);
     });
-    EXPECT_EQ(Panel().m_commands, Commands("L", "U", "D", "R", "S"));
+    EXPECT_EQ(Panel().Commands(), Commands("L", "U", "D", "R", "S"));
+}
+
+// Without a STOP string nothing could end a motion: OK says so and the dialog stays open
+// with what was typed; a STOP typed after that is taken.
+TEST_F(Rs232SettingDlgTest, EmptyStop_RefusedWithAMessageAndTheDialogStaysOpen)
+{
+    OpenFromPanel(IDC_COMMAND_SETTING, [&](QWidget* window) {
+        TypeKeys(DialogEdit(window, IDC_CMD_DEC_PLUS), "{SelAll}X");
+        TypeKeys(DialogEdit(window, IDC_CMD_STOP), "{SelAll}{Bksp}");
+        ClickDialogButton(window, IDOK);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kEmptyStopText});
+        EXPECT_EQ(DialogEdit(window, IDC_CMD_DEC_PLUS)->text(), "X");
+        TypeKeys(DialogEdit(window, IDC_CMD_STOP), "T");
+        ClickDialogButton(window, IDOK);
+    });
+    EXPECT_EQ(Panel().Commands(), Commands("L", "X", "D", "R", "T"));
 }
 
 // Every box to its own slot; an emptied box hands over an empty string; the real DEC+
@@ -74,7 +92,7 @@ TEST_F(Rs232SettingDlgTest, Ok_HandsOverEachSlotAndTheNextPressSendsIt)
         TypeKeys(DialogEdit(window, IDC_CMD_RA_MINUS), "{SelAll}x{Bksp}");
         ClickDialogButton(window, IDOK);
     });
-    EXPECT_EQ(Panel().m_commands, Commands("dn", "UP", "", "R+", "S"));
+    EXPECT_EQ(Panel().Commands(), Commands("dn", "UP", "", "R+", "S"));
 
     PressDirectionButton(IDC_DEC_PLUS);
     EXPECT_EQ(m_com1.ReadMaster(2), "UP");
@@ -92,8 +110,8 @@ TEST_F(Rs232SettingDlgTest, HangulCommand_GoesOutAndIntoTheFileAsCp949)
         TypeKeys(DialogEdit(window, IDC_CMD_STOP), "{SelAll}정지");
         ClickDialogButton(window, IDOK);
     });
-    EXPECT_EQ(Panel().m_commands[MotionCommand::DecPlus], "\xB0\xA1");
-    EXPECT_EQ(Panel().m_commands[MotionCommand::Stop], "\xC1\xA4\xC1\xF6");
+    EXPECT_EQ(Panel().Commands()[MotionCommand::DecPlus], "\xB0\xA1");
+    EXPECT_EQ(Panel().Commands()[MotionCommand::Stop], "\xC1\xA4\xC1\xF6");
 
     PressDirectionButton(IDC_DEC_PLUS);
     EXPECT_EQ(m_com1.ReadMaster(2), "\xB0\xA1");
@@ -120,13 +138,13 @@ protected:
 // when they are no valid CP949 text.
 TEST_F(Rs232SettingDlgCutCommand, BoxLeftAsItWas_KeepsItsExactBytes)
 {
-    ASSERT_EQ(Panel().m_commands[MotionCommand::Stop], "a\xB0");
+    ASSERT_EQ(Panel().Commands()[MotionCommand::Stop], "a\xB0");
     OpenFromPanel(IDC_COMMAND_SETTING, [&](QWidget* window) {
         EXPECT_EQ(DialogEdit(window, IDC_CMD_STOP)->text(), QString::fromUtf8("a\uFFFD"));
         TypeKeys(DialogEdit(window, IDC_CMD_DEC_PLUS), "{SelAll}V");
         ClickDialogButton(window, IDOK);
     });
-    EXPECT_EQ(Panel().m_commands, Commands("L", "V", "D", "R", "a\xB0"));
+    EXPECT_EQ(Panel().Commands(), Commands("L", "V", "D", "R", "a\xB0"));
 }
 
 }  // namespace

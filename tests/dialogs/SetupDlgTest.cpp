@@ -92,7 +92,7 @@ TEST_F(SetupDlgTest, BaudChosenWhileConnected_AppliesFromTheNextConnect)
         ClickDialogButton(window, IDOK);
     });
     EXPECT_EQ(LinkSettings::baudRate, 14400);
-    EXPECT_TRUE(Panel().m_serial.IsOpen());
+    EXPECT_TRUE(Panel().IsLinkOpen());
     EXPECT_EQ(PanelText(IDC_STATUS), "9600COM1로 연결되었습니다.");
 
     Disconnect();

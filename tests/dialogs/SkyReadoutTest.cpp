@@ -34,13 +34,15 @@ protected:
 
 TEST_F(SkyReadoutTest, Timer_RunsFromConnectToDisconnectAndEachTickAdvances)
 {
-    Panel().m_raDirection = 1;
+    SkyState sky = Panel().Sky();
+    sky.raDirection = 1;
+    Panel().SetSky(sky);
     EXPECT_TRUE(PanelTimers().empty());
     EXPECT_EQ(PanelText(IDC_RA_TEXT), "");
     EXPECT_EQ(PanelText(IDC_DEC_TEXT), "");
 
     Connect();
-    EXPECT_EQ(Panel().m_timerId, 10004u);
+    EXPECT_EQ(Panel().ReadoutTimerId(), 10004u);
     EXPECT_EQ(PanelTimers(), std::vector<int>{200});
     ASSERT_TRUE(QTest::qWaitFor([&] { return PanelText(IDC_RA_TEXT) == "0H 0M 48S"; }));
     EXPECT_EQ(PanelText(IDC_DEC_TEXT), "0D 0M 0S");
@@ -67,22 +69,15 @@ TEST_P(PanelTick, ShowsTheAdvancedPositionInItsBoxes)
 {
     const PanelTickCase& c = GetParam();
     CVeskoraDlg& panel = Panel();
-    panel.m_raDirection = c.raDirection;
-    panel.m_decDirection = c.decDirection;
-    panel.m_raHours = c.h;
-    panel.m_raMinutes = c.m;
-    panel.m_raSeconds = c.s;
-    panel.m_decDegrees = c.d;
-    panel.m_decMinutes = c.dm;
-    panel.m_decSeconds = c.ds;
+    panel.SetSky(SkyState{c.decDirection, c.raDirection, c.ds, c.dm, c.d, c.h, c.m, c.s});
     g_speedMultiplier = c.multiplier;
 
     Tick();
 
     EXPECT_EQ(PanelText(IDC_RA_TEXT), c.ra);
     EXPECT_EQ(PanelText(IDC_DEC_TEXT), c.dec);
-    EXPECT_EQ(panel.m_decDirection, c.decDirectionAfter);
-    EXPECT_EQ(panel.m_raDirection, c.raDirection);
+    EXPECT_EQ(panel.Sky().decDirection, c.decDirectionAfter);
+    EXPECT_EQ(panel.Sky().raDirection, c.raDirection);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +98,7 @@ TEST_F(SkyReadoutTest, PositionSetInTheDialog_ShowsFromTheFirstTickAfterConnect)
         TypeKeys(DialogEdit(window, IDC_DEC_DEGREES), "{SelAll}5{Home}-");
         ClickDialogButton(window, IDOK);
     });
-    EXPECT_EQ(Panel().m_raHours, 25);
+    EXPECT_EQ(Panel().Sky().raHours, 25);
     EXPECT_EQ(PanelText(IDC_RA_TEXT), "");
     EXPECT_TRUE(PanelTimers().empty());
 

@@ -182,7 +182,7 @@ TEST_F(Fault, FloodFromBox)
     EXPECT_LE(most, settled->bytes + kMaxGrowthBytes)
         << "from " << settled->bytes << " bytes at " << settled->atMs << " ms to " << most;
 
-    EXPECT_TRUE(Panel().m_serial.IsOpen());
+    EXPECT_TRUE(Panel().IsLinkOpen());
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 }
 

@@ -23,7 +23,7 @@ TEST_F(Fault, UnplugDuringManualDrive)
 
     Box().CloseMaster();
     ASSERT_TRUE(WaitFor([&] { return CountInStatus(kLinkDown) > 0; })) << StatusText().toStdString();
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_FALSE(ReadoutTimerRunning());
 
     // The operator lets go and tries again: nothing can go out, and nothing claims it did.
@@ -71,7 +71,7 @@ TEST_F(UnplugThenLeave, DisconnectSendsStop)
     ReconnectAfterLosingTheLinkMidMotion();
     Click(IDC_DISCONNECT);
     EXPECT_EQ(WireBytes(), "S");
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
 }
 
 TEST_F(UnplugThenLeave, ExitSendsStop)
@@ -105,18 +105,18 @@ TEST_F(Fault, UnplugDuringTracking)
 
     Box().CloseMaster();
     ASSERT_TRUE(WaitFor([&] { return CountInStatus(kLinkDown) > 0; })) << StatusText().toStdString();
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
 
     std::set<QString> readouts;
     for (int i = 0; i < 9; ++i) {
         nextFrame();
         QCoreApplication::processEvents();
-        readouts.insert(Panel().m_trackShiftText);
-        EXPECT_EQ(ControlTextOf(IDC_TRACK_SHIFT), Panel().m_trackShiftText);
+        readouts.insert(Panel().TrackShiftText());
+        EXPECT_EQ(ControlTextOf(IDC_TRACK_SHIFT), Panel().TrackShiftText());
     }
     EXPECT_GE(readouts.size(), 2u) << "the tracking readout stopped changing";
     EXPECT_EQ(g_trackingStore.trackingPhase, 4);
-    EXPECT_FALSE(Panel().m_serial.IsOpen());
+    EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_EQ(CountInStatus(kLinkDown), 1);
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 

@@ -142,10 +142,10 @@ protected:
             if (value < low || value > high)
                 out << name << " = " << value << " ";
         };
-        check("RA direction", panel.m_raDirection, -1, 1);
-        check("DEC direction", panel.m_decDirection, -1, 1);
-        check("Slew latch", panel.m_slewLatched, 0, 1);
-        check("control mode", panel.m_controlMode, 0, 1);
+        check("RA direction", panel.Sky().raDirection, -1, 1);
+        check("DEC direction", panel.Sky().decDirection, -1, 1);
+        check("Slew latch", panel.SlewLatch(), 0, 1);
+        check("control mode", panel.ControlMode(), 0, 1);
         check("tracking phase", g_trackingStore.trackingPhase, 0, 4);
         check("processing switch", g_trackingStore.trackingEnabled, 0, 1);
         return out.str();

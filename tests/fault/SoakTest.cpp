@@ -88,7 +88,7 @@ TEST_F(Soak, OneHourTracked)
         << "from " << settledMemory << " bytes after " << kSettleMinutes << " minute(s) to " << memory;
     EXPECT_EQ(g_trackingStore.trackingPhase, 4);
     EXPECT_LT(farthest, kHeldPixels) << "the limb was lost";
-    EXPECT_TRUE(Panel().m_serial.IsOpen());
+    EXPECT_TRUE(Panel().IsLinkOpen());
 }
 
 }  // namespace

@@ -288,6 +288,27 @@ TEST_F(FrameHandlerTest, FrameArrivingWhileADetectionBoxIsOpen_IsDropped)
     EXPECT_EQ(m_panel.commands.size(), 2u);
 }
 
+// The operator switches processing off while limb 2's result box is open: the frame that
+// opened the box sends no correction after tracking ended.
+TEST_F(FrameHandlerTest, ProcessingSwitchedOffWhileTheResultBoxIsOpen_SendsNothing)
+{
+    CTestFrame frame(kBackground[0]);
+    g_trackingStore.limPosition1 = 'L';
+    g_trackingStore.limPosition2 = 'U';
+    g_trackingStore.trackingPhase = 3;
+    StartProcessing();
+
+    m_boxes.OnShow([&](const MessageBoxRequest&) {
+        if (g_trackingStore.trackingEnabled != 0)
+            OnTrackToggle();
+    });
+    OnCaptureFrame(nullptr, frame.Header());
+    EXPECT_EQ(g_trackingStore.trackingPhase, 4);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+    EXPECT_TRUE(m_panel.commands.empty());
+    EXPECT_TRUE(m_panel.texts.empty());
+}
+
 TEST_F(FrameHandlerTest, Reset_ReturnsToPhase0AndDefaultPoints_KeepsLettersAndProcessing)
 {
     StartProcessing();

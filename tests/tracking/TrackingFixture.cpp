@@ -6,20 +6,8 @@
 
 void ResetTrackingStore()
 {
-    g_trackingStore = TrackingStore{};
-    g_trackingStore.limPosition1 = 'o';
-    g_trackingStore.limPosition2 = 'o';
-    g_trackingStore.limbPoint1 = kDefaultLimbPoint1;
-    g_trackingStore.limbPoint2 = kDefaultLimbPoint2;
-    BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
-    format.biSize = sizeof(BITMAPINFOHEADER);
-    format.biWidth = kFrameWidth;
-    format.biHeight = kFrameHeight;
-    format.biPlanes = 1;
-    format.biBitCount = 24;
-    format.biCompression = BI_RGB;
-    format.biSizeImage = kFrameBytes;
-    g_lastTrackingCommand = MotionCommand::Stop;
+    ResetTrackingStore(g_trackingStore);
+    ResetTrackerState(g_trackerState);
 }
 
 CTestFrame::CTestFrame(std::uint8_t fill) : m_bytes(kFrameBytes, fill) {}

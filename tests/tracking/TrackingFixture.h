@@ -5,7 +5,7 @@
 #include "settings/MotionCommand.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tracking/TrackingPanel.h"
-#include "tracking/TrackingStore.h"
+#include "tracking/Tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,7 @@ public:
     std::vector<MotionCommand> commands;
 };
 
-// The store as the main dialog and the webcam view leave it at start-up: phase 0, both
-// letters 'o', the default points, processing off, a 320 x 240 x 24 format.
+// The process-wide tracker as the program starts it.
 void ResetTrackingStore();
 
 // A 320 x 240 x 24-bit frame as the capture service hands it over.

@@ -1,0 +1,107 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a library of ours links a layer above it, or a library that must stay free of
+# Qt links Qt. Reads the dependency graph CMake draws with --graphviz.
+#   cmake -DGRAPH=<deps.dot> -P cmake/CheckLayers.cmake
+#
+# Layers, lowest first; a library may link its own layer only along the edges listed.
+#   0 platform: our stand-ins for the dialog framework, the capture service, the code page
+#   1 resources: dialog templates, strings, the icon
+#   2 the system's own logic: settings, serial link, tracker, webcam view, readout
+#     arithmetic, guiding, recording
+#   3 the panel: the main dialog and its settings dialogs
+#   4 the program
+# The simulated telescope stands apart: it links nothing of ours, and only the program
+# links it.
+set(layer_veskora_dialog_core 0)
+set(layer_veskora_dialog 0)
+set(layer_veskora_capture 0)
+set(layer_veskora_codepage 0)
+set(layer_veskora_resources 1)
+set(layer_veskora_settings 2)
+set(layer_veskora_serial 2)
+set(layer_veskora_tracking 2)
+set(layer_veskora_webcam 2)
+set(layer_veskora_skyposition 2)
+set(layer_veskora_guiding 2)
+set(layer_veskora_recording 2)
+set(layer_veskora_panel 3)
+set(layer_veskora 4)
+
+set(same_layer_edges
+    "veskora_dialog -> veskora_dialog_core"
+    "veskora_capture -> veskora_dialog"
+    "veskora_serial -> veskora_settings"
+    "veskora_webcam -> veskora_tracking"
+    "veskora_guiding -> veskora_tracking"
+    "veskora_guiding -> veskora_settings"
+    "veskora_recording -> veskora_capture")
+set(qt_free veskora_dialog_core veskora_codepage veskora_settings veskora_tracking
+    veskora_skyposition veskora_guiding)
+
+if(DEFINED SOURCE)
+  set(GRAPH "${WORK}/deps.dot")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/tree" -G Ninja
+                          "--graphviz=${GRAPH}" -DVESKORA_TESTS=OFF -DVESKORA_BENCH=OFF
+                  RESULT_VARIABLE configured OUTPUT_QUIET)
+  if(NOT configured EQUAL 0)
+    message(FATAL_ERROR "configuring ${SOURCE} for its graph failed")
+  endif()
+endif()
+if(NOT EXISTS "${GRAPH}")
+  message(FATAL_ERROR "no dependency graph at '${GRAPH}'")
+endif()
+file(STRINGS "${GRAPH}" lines REGEX "// .* -> ")
+set(faults "")
+set(edges 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "// ([^ ]+) -> ([^ ]+)$")
+    continue()
+  endif()
+  set(from "${CMAKE_MATCH_1}")
+  set(to "${CMAKE_MATCH_2}")
+  if(NOT from MATCHES "^veskora")
+    continue()
+  endif()
+  math(EXPR edges "${edges} + 1")
+  if(from STREQUAL "veskora_sim")
+    if(to MATCHES "^veskora")
+      list(APPEND faults "${from} -> ${to}: the simulated telescope links nothing of ours")
+    endif()
+    continue()
+  endif()
+  if(to STREQUAL "veskora_sim")
+    if(NOT from STREQUAL "veskora")
+      list(APPEND faults "${from} -> ${to}: only the program links the simulated telescope")
+    endif()
+    continue()
+  endif()
+  # AUTOMOC's code generator is a build tool, not a library linked in.
+  if(to MATCHES "^Qt6::(moc|uic|rcc)$")
+    continue()
+  endif()
+  if(to MATCHES "^Qt" AND from IN_LIST qt_free)
+    list(APPEND faults "${from} -> ${to}: this library stays free of Qt")
+    continue()
+  endif()
+  if(NOT to MATCHES "^veskora")
+    continue()
+  endif()
+  if(NOT DEFINED layer_${from} OR NOT DEFINED layer_${to})
+    list(APPEND faults "${from} -> ${to}: a library with no layer; give it one in ${CMAKE_CURRENT_LIST_FILE}")
+    continue()
+  endif()
+  if(layer_${from} LESS layer_${to})
+    list(APPEND faults "${from} (layer ${layer_${from}}) -> ${to} (layer ${layer_${to}}): links a layer above it")
+  elseif(layer_${from} EQUAL layer_${to} AND NOT "${from} -> ${to}" IN_LIST same_layer_edges)
+    list(APPEND faults "${from} -> ${to}: an edge within layer ${layer_${from}} that is not allowed")
+  endif()
+endforeach()
+
+if(edges EQUAL 0)
+  message(FATAL_ERROR "the graph in '${GRAPH}' has no edge of ours: nothing was checked")
+endif()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "layer faults:\n  ${text}")
+endif()
+message(STATUS "layers hold: ${edges} edges of ours checked")
