@@ -24,8 +24,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
 set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
 
+# The tests run through Wine's 64-bit loader unless the command line names another.
 # Debian keeps the loader out of PATH unless its "wine" wrapper package is there too.
-find_program(VESKORA_WINE64 wine64 HINTS /usr/lib/wine)
-if(VESKORA_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VESKORA_WINE64})
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(VESKORA_WINE64 wine64 HINTS /usr/lib/wine)
+  if(VESKORA_WINE64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VESKORA_WINE64})
+  endif()
 endif()
