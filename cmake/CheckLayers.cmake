@@ -19,6 +19,7 @@ set(layer_veskora_codepage 0)
 set(layer_veskora_resources 1)
 set(layer_veskora_settings 2)
 set(layer_veskora_serial 2)
+set(layer_veskora_portname 2)
 set(layer_veskora_tracking 2)
 set(layer_veskora_webcam 2)
 set(layer_veskora_skyposition 2)
@@ -31,11 +32,12 @@ set(same_layer_edges
     "veskora_dialog -> veskora_dialog_core"
     "veskora_capture -> veskora_dialog"
     "veskora_serial -> veskora_settings"
+    "veskora_serial -> veskora_portname"
     "veskora_webcam -> veskora_tracking"
     "veskora_guiding -> veskora_tracking"
     "veskora_guiding -> veskora_settings"
     "veskora_recording -> veskora_capture")
-set(qt_free veskora_dialog_core veskora_codepage veskora_settings veskora_tracking
+set(qt_free veskora_dialog_core veskora_codepage veskora_settings veskora_tracking veskora_portname
     veskora_skyposition veskora_guiding)
 
 if(DEFINED SOURCE)

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 class QSerialPort;
@@ -58,8 +57,3 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// The device a Windows port name stands for on this system: VESKORA_COMn when set,
-// else /dev/ttyUSB(n-1) when it exists, else /dev/ttyS(n-1). Nothing for a name that is
-// not "COM" followed by one digit 1 to 9.
-std::optional<std::string> ResolvePortName(const std::string& name);

@@ -1,61 +1,10 @@
 #include "platform/codepage/Cp949.h"
 
-#include <array>
+#include "platform/codepage/Cp949Character.h"
+
 #include <cstddef>
-#include <iconv.h>
 
 namespace {
-
-// Converts one character at a time. The C library's converter is asked about single
-// characters only, found by this file's own framing: on a refused sequence it may
-// already have consumed bytes, so its error position cannot be trusted for going on.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (m_cd != kNone)
-            iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Appends the converted character; false when the converter refuses it (or the code
-    // page is missing from the C library), with nothing appended.
-    bool Append(std::string_view character, std::string& out)
-    {
-        if (m_cd == kNone)
-            return false;
-        std::array<char, 16> buffer{};
-        char* in = const_cast<char*>(character.data());
-        std::size_t inLeft = character.size();
-        char* o = buffer.data();
-        std::size_t oLeft = buffer.size();
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(m_cd, &in, &inLeft, &o, &oLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-            return false;
-        out.append(buffer.data(), static_cast<std::size_t>(o - buffer.data()));
-        return true;
-    }
-
-private:
-    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-    iconv_t m_cd;
-};
-
-// One converter per direction and thread: a descriptor must not be shared between
-// threads, and opening one per call costs more than the conversion.
-Converter& FromCp949()
-{
-    thread_local Converter converter("UTF-8", "CP949");
-    return converter;
-}
-
-Converter& ToCp949()
-{
-    thread_local Converter converter("CP949", "UTF-8");
-    return converter;
-}
 
 bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
@@ -64,6 +13,24 @@ bool IsLeadByte(char c)
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x81 && byte <= 0xFE;
 }
+
+// The code page's two user-defined rows hold no agreed characters: the C library leaves
+// them undefined, Windows gives them private-use code points. Read as undefined here on
+// every system, and never written.
+bool IsUserDefined(std::string_view pair)
+{
+    const auto lead = static_cast<unsigned char>(pair[0]);
+    const auto trail = static_cast<unsigned char>(pair[1]);
+    return (lead == 0xC9 || lead == 0xFE) && trail >= 0xA1 && trail <= 0xFE;
+}
+
+bool IsFullPair(std::string_view bytes) { return bytes.size() == 2 && IsLeadByte(bytes[0]); }
+
+// What the decoder reads back as one character. The systems' converters also write
+// single bytes for a few characters (Windows: U+0080 as 0x80, U+F8F7 as 0xFF) and
+// nothing for others (the C library: the tag characters U+E0000 to U+E007F); none of
+// that would read back as the character.
+bool IsCharacterPair(std::string_view bytes) { return IsFullPair(bytes) && !IsUserDefined(bytes); }
 
 // The bytes at the text's start that belong to one character: the whole sequence when
 // it is well-formed UTF-8, else the longest start of one that is (at least one byte),
@@ -121,8 +88,8 @@ std::string Cp949ToUtf8(std::string_view bytes)
             continue;
         }
         const std::string_view pair = bytes.substr(i, 2);
-        const bool fullPair = pair.size() == 2 && IsLeadByte(pair[0]);
-        if (fullPair && FromCp949().Append(pair, out)) {
+        const bool fullPair = IsFullPair(pair);
+        if (IsCharacterPair(pair) && AppendCp949CharacterAsUtf8(pair, out)) {
             i += 2;
             continue;
         }
@@ -146,7 +113,11 @@ std::string Utf8ToCp949(std::string_view utf8)
         }
         // A character the code page lacks, and a broken one, become one '?' each.
         const Utf8Unit unit = NextUtf8Unit(utf8.substr(i));
-        if (!unit.complete || !ToCp949().Append(utf8.substr(i, unit.length), out))
+        std::string character;
+        if (unit.complete && AppendUtf8CharacterAsCp949(utf8.substr(i, unit.length), character) &&
+            IsCharacterPair(character))
+            out += character;
+        else
             out += '?';
         i += unit.length;
     }

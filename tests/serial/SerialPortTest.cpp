@@ -3,6 +3,7 @@
 #include "platform/codepage/Cp949.h"
 #include "platform/dialog/QtHandles.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -11,87 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-// Sets an environment variable for the lifetime of the object, then puts back what was.
-class ScopedEnv {
-public:
-    ScopedEnv(const std::string& name, const std::optional<std::string>& value)
-        : m_name(name.c_str()), m_had(qEnvironmentVariableIsSet(m_name.constData())),
-          m_previous(qgetenv(m_name.constData()))
-    {
-        if (value)
-            qputenv(m_name.constData(), QByteArray::fromStdString(*value));
-        else
-            qunsetenv(m_name.constData());
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name.constData(), m_previous);
-        else
-            qunsetenv(m_name.constData());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    QByteArray m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
-
-// ---- name resolution ----
-
-std::string DefaultDevice(int index)
-{
-    const std::string usb = "/dev/ttyUSB" + std::to_string(index);
-    return std::filesystem::exists(usb) ? usb : "/dev/ttyS" + std::to_string(index);
-}
-
-struct ResolveCase {
-    const char* label;
-    std::string name;
-    std::optional<std::string> env;  // VESKORA_<name>; nullopt: unset
-    std::optional<std::string> expected;
-};
-
-class ResolvePortNameTest : public ::testing::TestWithParam<ResolveCase> {};
-
-TEST_P(ResolvePortNameTest, MapsWindowsNameToDevice)
-{
-    const ResolveCase& c = GetParam();
-    ScopedEnv env("VESKORA_" + c.name, c.env);
-    EXPECT_EQ(ResolvePortName(c.name), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResolvePortNameTest,
-    ::testing::Values(
-        ResolveCase{"EnvCom1", "COM1", "/dev/pts/77", "/dev/pts/77"},
-        ResolveCase{"EnvCom4", "COM4", "/tmp/box", "/tmp/box"},
-        ResolveCase{"EnvCom9", "COM9", "/tmp/box9", "/tmp/box9"},
-        ResolveCase{"EmptyEnvCountsAsUnset", "COM1", "", DefaultDevice(0)},
-        ResolveCase{"UnsetCom2", "COM2", std::nullopt, DefaultDevice(1)},
-        ResolveCase{"UnsetCom9", "COM9", std::nullopt, DefaultDevice(8)},
-        ResolveCase{"Empty", "", std::nullopt, std::nullopt},
-        ResolveCase{"NoDigit", "COM", std::nullopt, std::nullopt},
-        ResolveCase{"Com0", "COM0", "/tmp/box", std::nullopt},
-        ResolveCase{"TwoDigitsEvenWithEnv", "COM10", "/tmp/box", std::nullopt},
-        ResolveCase{"Letter", "COMX", std::nullopt, std::nullopt},
-        ResolveCase{"LowerCase", "com1", std::nullopt, std::nullopt},
-        ResolveCase{"TrailingSpace", "COM1 ", std::nullopt, std::nullopt},
-        ResolveCase{"RelativePath", "../x", std::nullopt, std::nullopt},
-        ResolveCase{"DevicePath", "/dev/ttyS0", std::nullopt, std::nullopt},
-        ResolveCase{"OtherPort", "LPT1", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- the port on a pseudo-terminal ----
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -36,7 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"TwoBadBytesTwoReplacements", "\x80\xFF", kReplacement + kReplacement},
         CodeCase{"NonLeadByteBeforePair", "\x80\xB0\xA1", kReplacement + "가"},
         CodeCase{"UnmappedPairIsOneCharacter", "\xA2\xE8" "AB", kReplacement + "AB"},
-        CodeCase{"BadTrailByteTakenWithLead", "\xB0\xFF\xB0\xA1", kReplacement + "가"}),
+        CodeCase{"BadTrailByteTakenWithLead", "\xB0\xFF\xB0\xA1", kReplacement + "가"},
+        CodeCase{"HangulCommandString", "\xC1\xA4\xC1\xF6", "정지"},
+        CodeCase{"HangulBeyondTheOlderSet", "\x8C\x63", "똠"},
+        CodeCase{"Hanja", "\xF9\xD3", "漢"},
+        CodeCase{"EuroSign", "\xA2\xE6", "€"},
+        CodeCase{"UnmappedPairInSymbolRow", "\xA2\xE8", kReplacement},
+        CodeCase{"UserDefinedRowC9", "\xC9\xA1", kReplacement},
+        CodeCase{"UserDefinedRowFE", "\xFE\xFE", kReplacement},
+        CodeCase{"UserDefinedRowBeforeAscii", "\xC9\xFE" "A", kReplacement + "A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class EncodeTest : public ::testing::TestWithParam<CodeCase> {};
@@ -58,7 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"LoneContinuationByte", "\x80" "x", "?x"},
         CodeCase{"EncodedSurrogate", "\xED\xA0\x80", "???"},
         CodeCase{"TruncatedSequenceAtEnd", "A\xEA\xB0", "A?"},
-        CodeCase{"TruncatedSequenceBeforeAscii", "\xEA\xB0" "A", "?A"}),
+        CodeCase{"TruncatedSequenceBeforeAscii", "\xEA\xB0" "A", "?A"},
+        CodeCase{"HangulCommandString", "정지", "\xC1\xA4\xC1\xF6"},
+        CodeCase{"HangulBeyondTheOlderSet", "똠", "\x8C\x63"},
+        CodeCase{"Hanja", "漢", "\xF9\xD3"},
+        CodeCase{"EuroSign", "€", "\xA2\xE6"},
+        CodeCase{"PrivateUseOfUserDefinedRow", "\xEE\x80\x80", "?"},
+        CodeCase{"C1ControlU0080", "\xC2\x80", "?"},
+        CodeCase{"PrivateUseF8F7", "\xEF\xA3\xB7", "?"},
+        CodeCase{"TagCharacterIsNotDropped", "A\xF3\xA0\x80\x81" "B", "A?B"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every two-byte sequence the code page defines comes back unchanged through Unicode.
@@ -76,6 +93,68 @@ TEST(Cp949RoundTrip, EveryDefinedPairSurvivesDecodeAndEncode)
         }
     }
     EXPECT_EQ(defined, 17048);  // the code page's two-byte characters
+}
+
+// The whole code page in both directions, folded into one number: the systems' own
+// converters (the C library's, the Win32 code-page API) must give every character the
+// same bytes. The digests were taken from the C library's converter.
+class Digest {
+public:
+    void Add(const std::string& bytes)
+    {
+        for (const char c : bytes)
+            Mix(static_cast<unsigned char>(c));
+        Mix(0x100);  // the end of one conversion, so that no two outputs run together
+    }
+    std::uint64_t Value() const { return m_value; }
+
+private:
+    void Mix(unsigned value)
+    {
+        m_value ^= value;
+        m_value *= 0x100000001B3u;  // 64-bit FNV-1a
+    }
+
+    std::uint64_t m_value = 0xCBF29CE484222325u;
+};
+
+std::string EncodeUtf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+}
+
+TEST(Cp949WholeCodePage, EveryPairDecodesAsTheCLibraryDoes)
+{
+    Digest digest;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            digest.Add(Cp949ToUtf8(pair));
+        }
+    }
+    EXPECT_EQ(digest.Value(), 0x43136540C93AA0D0u);
+}
+
+TEST(Cp949WholeCodePage, EveryCharacterEncodesAsTheCLibraryDoes)
+{
+    Digest digest;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c < 0xD800 || c > 0xDFFF)
+            digest.Add(Utf8ToCp949(EncodeUtf8(c)));
+    }
+    EXPECT_EQ(digest.Value(), 0x7954F9AE65A704E0u);
 }
 
 // Longer than one conversion chunk, with bad bytes spread across chunk boundaries.

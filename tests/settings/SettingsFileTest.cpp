@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,9 +33,14 @@ protected:
     void SetUp() override
     {
         m_previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "veskora-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_dir.empty(); ++attempt) {
+            const fs::path dir = fs::temp_directory_path() /
+                                 ("veskora-settings-" + std::to_string(random()));
+            if (fs::create_directory(dir))
+                m_dir = dir;
+        }
+        ASSERT_FALSE(m_dir.empty()) << "no fresh directory under " << fs::temp_directory_path();
         fs::current_path(m_dir);
         LinkSettings::portName.clear();
         LinkSettings::baudRate = 9600;
@@ -62,7 +72,9 @@ protected:
         return names;
     }
 
+#ifndef _WIN32
     static bool RunningAsRoot() { return geteuid() == 0; }
+#endif
 
     fs::path m_previous;
     fs::path m_dir;
@@ -131,6 +143,56 @@ TEST_F(SettingsFileTest, SaveThenLoad_RoundTrip)
     EXPECT_EQ(LinkSettings::baudRate, 1200);
 }
 
+// Command bytes that a file in text mode would change on Windows: 0x0A written as 0x0D
+// 0x0A, 0x0D 0x0A read as 0x0A, reading stopped at 0x1A. The file is bytes both ways.
+struct FileBytesCase {
+    const char* label;
+    MotionCommand command;
+    std::string text;
+    std::string file;
+};
+
+void PrintTo(const FileBytesCase& c, std::ostream* os) { *os << c.label; }
+
+class SettingsFileBytesTest : public SettingsFileTest,
+                              public ::testing::WithParamInterface<FileBytesCase> {};
+
+TEST_P(SettingsFileBytesTest, CommandBytesSurviveLoadAndSaveExactly)
+{
+    const FileBytesCase& c = GetParam();
+    ASSERT_EQ(c.file.size(), kSettingsFileSize);
+    MotionCommandSet expected = DefaultSettings().commands;
+    expected[c.command] = c.text;
+
+    WriteFile(c.file);
+    MotionCommandSet loaded;
+    EXPECT_TRUE(LoadOrCreateSettings(loaded));
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(LinkSettings::portName, "COM2");
+    EXPECT_EQ(LinkSettings::baudRate, 14400);
+
+    fs::remove(kSettingsFileName);
+    ASSERT_TRUE(SaveSettings(expected));
+    EXPECT_EQ(ReadFile(), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileBytesTest,
+    ::testing::Values(
+        FileBytesCase{"LineFeed", MotionCommand::RaPlus, "\n",
+                      "\n\0" "D\0" "U\0" "L\0" "S\0" "14400\0" "COM2\0"s},
+        FileBytesCase{"EndOfFileMark", MotionCommand::RaPlus, "\x1A",
+                      "\x1A\0" "D\0" "U\0" "L\0" "S\0" "14400\0" "COM2\0"s},
+        FileBytesCase{"CarriageReturnLineFeed", MotionCommand::RaMinus, "\r\n",
+                      "R\0" "\r\n" "U\0" "L\0" "S\0" "14400\0" "COM2\0"s},
+        FileBytesCase{"EndOfFileMarkThenLineFeed", MotionCommand::Stop, "\x1A\n",
+                      "R\0" "D\0" "U\0" "L\0" "\x1A\n" "14400\0" "COM2\0"s},
+        FileBytesCase{"LineFeedThenEndOfFileMark", MotionCommand::DecMinus, "\n\x1A",
+                      "R\0" "D\0" "U\0" "\n\x1A" "S\0" "14400\0" "COM2\0"s},
+        FileBytesCase{"HangulStop", MotionCommand::Stop, "\xC1\xA4",
+                      "R\0" "D\0" "U\0" "L\0" "\xC1\xA4" "14400\0" "COM2\0"s}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(SettingsFileTest, SaveReplacesALongerFileWhole)
 {
     WriteFile(std::string(100, 'Q'));
@@ -139,7 +201,26 @@ TEST_F(SettingsFileTest, SaveReplacesALongerFileWhole)
     EXPECT_EQ(ReadFile(), kDefaultFile);
 }
 
+#ifdef _WIN32
+// Another program holding the file open without sharing it (an editor, a virus scanner)
+// keeps it from being replaced: the save fails whole.
+TEST_F(SettingsFileTest, SaveWhileTheFileIsHeldOpenFailsAndKeepsOldFile)
+{
+    WriteFile(kDefaultFile);
+    const HANDLE held = CreateFileA(kSettingsFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    LinkSettings::portName = "COM2";
+    const bool saved = SaveSettings(DefaultSettings().commands);
+    CloseHandle(held);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(), kDefaultFile);
+    EXPECT_EQ(Entries(), kOnlySettingsFile);
+}
+#else
 // Writing stops after 10 bytes, as on a full disk: the old file must survive whole.
+// Windows has no per-process file size limit to stop it with.
 TEST_F(SettingsFileTest, SaveThatFailsMidwayLeavesOldFileUntouched)
 {
     WriteFile(kDefaultFile);
@@ -160,6 +241,7 @@ TEST_F(SettingsFileTest, SaveThatFailsMidwayLeavesOldFileUntouched)
     EXPECT_EQ(Entries(), kOnlySettingsFile);
 }
 
+// Windows does not keep files out of a read-only directory.
 TEST_F(SettingsFileTest, SaveIntoReadOnlyDirectoryFailsAndKeepsOldFile)
 {
     if (RunningAsRoot())
@@ -171,6 +253,7 @@ TEST_F(SettingsFileTest, SaveIntoReadOnlyDirectoryFailsAndKeepsOldFile)
     EXPECT_EQ(ReadFile(), kDefaultFile);
     EXPECT_EQ(Entries(), kOnlySettingsFile);
 }
+#endif
 
 // A directory where the file should be: it cannot be read, and the defaults cannot
 // replace it.
@@ -189,6 +272,8 @@ TEST_F(SettingsFileTest, DirectoryInPlaceOfFile_DefaultsAndCreationFails)
     EXPECT_EQ(Entries(), kOnlySettingsFile);
 }
 
+#ifndef _WIN32
+// Windows has no mode that keeps the owner from reading a file.
 TEST_F(SettingsFileTest, UnreadableFileIsReplacedByDefaults)
 {
     if (RunningAsRoot())
@@ -200,5 +285,6 @@ TEST_F(SettingsFileTest, UnreadableFileIsReplacedByDefaults)
     EXPECT_EQ(commands, DefaultSettings().commands);
     EXPECT_EQ(ReadFile(), kDefaultFile);
 }
+#endif
 
 } // namespace
