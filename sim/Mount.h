@@ -3,13 +3,17 @@
 // integral of the axis motions the box is driving at the guide rate, plus the slow drift
 // of a badly polar-aligned mount, plus an optional seeing jitter. It advances only by
 // explicit time steps, so a test's clock and a real clock drive it alike.
+#include "sim/CameraOrientation.h"
+
 #include <cstdint>
 #include <random>
 
 struct MountParameters {
     double guideRate = 10.0;  // pixels per second while an axis command is active
+    // The drift as the picture shows it, whatever the camera's orientation.
     double driftX = 0.6;      // pixels per second along the columns
     double driftY = 0.3;      // pixels per second along the rows (counted from the bottom)
+    CameraOrientation camera;  // how the axis motions show in the picture
     double jitterSigma = 0.0; // seeing: standard deviation of the shake, pixels; 0 for none
     std::uint32_t jitterSeed = 1;
 };
@@ -22,8 +26,9 @@ public:
     void SetParameters(const MountParameters& parameters);
     const MountParameters& Parameters() const { return m_parameters; }
 
-    // The box's axis directions (+1, 0, -1). RA+ moves the picture towards smaller
-    // columns and DEC+ towards smaller rows.
+    // The box's axis directions (+1, 0, -1). With the camera unturned and unflipped RA+
+    // moves the picture towards smaller columns and DEC+ towards smaller rows; otherwise
+    // as the camera's orientation shows them.
     void SetAxes(int raDirection, int decDirection);
 
     // Moves the picture on by dt seconds (ignored unless positive) and draws a new
@@ -40,6 +45,8 @@ public:
 
 private:
     MountParameters m_parameters;
+    PictureStep m_raStep;  // the picture's motion per pixel of RA+, and of DEC+
+    PictureStep m_decStep;
     int m_ra = 0;
     int m_dec = 0;
     double m_x = 0.0;

@@ -64,6 +64,60 @@ TEST(Mount, FollowsChangesOfTheAxesAndSettableRates)
     EXPECT_DOUBLE_EQ(mount.OffsetX(), -11.5);
 }
 
+struct OrientationCase {
+    const char* name;
+    int degrees;
+    bool mirror;
+    PictureStep raPlus;  // where one pixel of RA+ and of DEC+ goes in the picture
+    PictureStep decPlus;
+};
+
+class MountOrientationTest : public ::testing::TestWithParam<OrientationCase> {};
+
+// The camera turned counter-clockwise by quarter turns, after a left-right flip: the
+// axes' motions turn with it, the drift is the picture's own.
+TEST_P(MountOrientationTest, AxisMotionsShowTurnedAndFlipped)
+{
+    const OrientationCase& c = GetParam();
+    MountParameters parameters;
+    parameters.guideRate = 4.0;
+    parameters.driftX = 0.5;
+    parameters.driftY = -0.25;
+    parameters.camera = {*CameraRotationFromDegrees(c.degrees), c.mirror};
+    CMount mount(parameters);
+
+    mount.SetAxes(+1, 0);
+    mount.Advance(1.0);
+    EXPECT_DOUBLE_EQ(mount.OffsetX(), 0.5 + 4.0 * c.raPlus.columns);
+    EXPECT_DOUBLE_EQ(mount.OffsetY(), -0.25 + 4.0 * c.raPlus.rows);
+
+    mount.SetPointing(0.0, 0.0);
+    mount.SetAxes(0, -1);
+    mount.Advance(2.0);
+    EXPECT_DOUBLE_EQ(mount.OffsetX(), 1.0 - 8.0 * c.decPlus.columns);
+    EXPECT_DOUBLE_EQ(mount.OffsetY(), -0.5 - 8.0 * c.decPlus.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EightOrientations, MountOrientationTest,
+    ::testing::Values(OrientationCase{"Upright", 0, false, {-1, 0}, {0, -1}},
+                      OrientationCase{"Turned90", 90, false, {0, -1}, {1, 0}},
+                      OrientationCase{"Turned180", 180, false, {1, 0}, {0, 1}},
+                      OrientationCase{"Turned270", 270, false, {0, 1}, {-1, 0}},
+                      OrientationCase{"Mirrored", 0, true, {1, 0}, {0, -1}},
+                      OrientationCase{"Mirrored90", 90, true, {0, 1}, {1, 0}},
+                      OrientationCase{"Mirrored180", 180, true, {-1, 0}, {0, 1}},
+                      OrientationCase{"Mirrored270", 270, true, {0, -1}, {-1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CameraOrientation, OnlyQuarterTurnsAreRotations)
+{
+    for (int degrees : {0, 90, 180, 270})
+        EXPECT_EQ(CameraRotationDegrees(CameraRotationFromDegrees(degrees).value()), degrees);
+    for (int degrees : {-90, 45, 360, 1})
+        EXPECT_FALSE(CameraRotationFromDegrees(degrees).has_value()) << degrees;
+}
+
 TEST(Mount, JitterShakesThePictureButNotThePointing)
 {
     MountParameters parameters;

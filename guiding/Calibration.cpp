@@ -1,0 +1,259 @@
+#include "guiding/Calibration.h"
+
+#include "guiding/GuidingTexts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+// Axes further from square than this are not two mount axes: both commands drive one
+// motor, or the box's wiring is crossed.
+constexpr double kMaxAxisCosine = 0.5;
+
+double Length(const PictureMotion& motion)
+{
+    return std::hypot(motion.columns, motion.rows);
+}
+
+// The motion's turn from the nearest picture axis, degrees, -45 to 45.
+double TurnFromAxis(const PictureMotion& motion)
+{
+    const double degrees = std::atan2(motion.rows, motion.columns) * 180.0 / std::numbers::pi;
+    return degrees - 90.0 * std::round(degrees / 90.0);
+}
+
+double LargestTurn(const CalibrationResult& result)
+{
+    return std::max(std::abs(TurnFromAxis(result.raPlus)), std::abs(TurnFromAxis(result.decPlus)));
+}
+
+// Which command brings back a positive shift along the picture axis that the motion
+// serves: the + command when it moves the picture towards smaller values.
+MotionCommand Correcting(double along, MotionCommand plus)
+{
+    return along < 0.0 ? plus : Opposite(plus);
+}
+
+GuidingDirections DirectionsFrom(const PictureMotion& ra, const PictureMotion& dec)
+{
+    const double straight = std::abs(ra.columns) + std::abs(dec.rows);
+    const double crossed = std::abs(ra.rows) + std::abs(dec.columns);
+    if (straight >= crossed)
+        return {Correcting(ra.columns, MotionCommand::RaPlus), Correcting(dec.rows, MotionCommand::DecPlus)};
+    return {Correcting(dec.columns, MotionCommand::DecPlus), Correcting(ra.rows, MotionCommand::RaPlus)};
+}
+
+// Where a command moves the picture, in the operator's words.
+const char* PictureDirection(const PictureMotion& motion)
+{
+    if (std::abs(motion.columns) >= std::abs(motion.rows))
+        return motion.columns < 0.0 ? "왼쪽으로" : "오른쪽으로";
+    return motion.rows < 0.0 ? "아래로" : "위로";
+}
+
+}  // namespace
+
+CCalibration::CCalibration(const CalibrationTiming& timing) : m_timing(timing) {}
+
+void CCalibration::Start(double time)
+{
+    m_result = {};
+    m_decAxis = false;
+    m_lastFrame = m_lastDisc = time;
+    Enter(Step::MeasureStart, time);
+}
+
+bool CCalibration::Running() const
+{
+    return m_step != Step::Idle && m_step != Step::Done;
+}
+
+std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc)
+{
+    if (!Running())
+        return std::nullopt;
+    m_lastFrame = time;
+    if (disc.valid) {
+        m_lastDisc = time;
+        m_latest = {disc.x, disc.y};
+        if (Measuring()) {
+            m_sum.x += disc.x;
+            m_sum.y += disc.y;
+            ++m_measured;
+        }
+        if (m_step == Step::DriveOut &&
+            std::hypot(m_latest.x - m_legStart.x, m_latest.y - m_legStart.y) >= m_timing.targetMove)
+            return EndDriveOut(time);
+    }
+    return OnTick(time);
+}
+
+std::optional<MotionCommand> CCalibration::OnTick(double time)
+{
+    if (!Running())
+        return std::nullopt;
+    if (time - m_lastFrame > m_timing.lostAfter)
+        return Refuse(kCalibrationNoFramesText);
+    if (time - m_lastDisc > m_timing.lostAfter)
+        return Refuse(kCalibrationDiscLostText);
+    const double elapsed = time - m_stepStart;
+    switch (m_step) {
+    case Step::MeasureStart:
+        if (elapsed < m_timing.measure)
+            break;
+        if (!TakeAverage(m_legStart))
+            return Refuse(kCalibrationDiscLostText);
+        return BeginDrive(time);
+    case Step::DriveOut:
+        if (elapsed >= m_timing.maxDrive)
+            return EndDriveOut(time);
+        break;
+    case Step::SettleOut:
+        if (elapsed >= m_timing.settle)
+            Enter(Step::MeasureOut, time);
+        break;
+    case Step::MeasureOut:
+        if (elapsed < m_timing.measure)
+            break;
+        if (!TakeAverage(m_legOut))
+            return Refuse(kCalibrationDiscLostText);
+        Enter(Step::DriveBack, time);
+        return Opposite(PlusCommand());
+    case Step::DriveBack:
+        if (elapsed < m_driveTime)
+            break;
+        Enter(Step::SettleBack, time);
+        return MotionCommand::Stop;
+    case Step::SettleBack:
+        if (elapsed >= m_timing.settle)
+            Enter(Step::MeasureBack, time);
+        break;
+    case Step::MeasureBack:
+        if (elapsed < m_timing.measure)
+            break;
+        if (!TakeAverage(m_legBack))
+            return Refuse(kCalibrationDiscLostText);
+        return FinishAxis(time);
+    case Step::Idle:
+    case Step::Done: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<MotionCommand> CCalibration::Cancel()
+{
+    if (!Running())
+        return std::nullopt;
+    Refuse(kCalibrationCancelledText);
+    m_result.outcome = CalibrationOutcome::Cancelled;
+    return MotionCommand::Stop;
+}
+
+MotionCommand CCalibration::PlusCommand() const
+{
+    return m_decAxis ? MotionCommand::DecPlus : MotionCommand::RaPlus;
+}
+
+void CCalibration::Enter(Step step, double time)
+{
+    m_step = step;
+    m_stepStart = time;
+    m_sum = {};
+    m_measured = 0;
+}
+
+bool CCalibration::Measuring() const
+{
+    return m_step == Step::MeasureStart || m_step == Step::MeasureOut || m_step == Step::MeasureBack;
+}
+
+bool CCalibration::TakeAverage(Position& position)
+{
+    if (m_measured == 0)
+        return false;
+    position = {m_sum.x / m_measured, m_sum.y / m_measured};
+    return true;
+}
+
+std::optional<MotionCommand> CCalibration::BeginDrive(double time)
+{
+    Enter(Step::DriveOut, time);
+    m_driveStart = time;
+    return PlusCommand();
+}
+
+std::optional<MotionCommand> CCalibration::EndDriveOut(double time)
+{
+    m_driveTime = time - m_driveStart;
+    Enter(Step::SettleOut, time);
+    return MotionCommand::Stop;
+}
+
+std::optional<MotionCommand> CCalibration::FinishAxis(double time)
+{
+    // Out and back each span the drive, the settling and half of two measurements, so
+    // the drift adds the same to both and the difference is the commanded move alone.
+    const PictureMotion move{((m_legOut.x - m_legStart.x) - (m_legBack.x - m_legOut.x)) / 2.0,
+                             ((m_legOut.y - m_legStart.y) - (m_legBack.y - m_legOut.y)) / 2.0};
+    if (Length(move) < kMinCalibrationMove || !(m_driveTime > 0.0))
+        return Refuse(kCalibrationTooSmallText);
+    const PictureMotion perSecond{move.columns / m_driveTime, move.rows / m_driveTime};
+    if (!m_decAxis) {
+        m_result.raPlus = perSecond;
+        m_decAxis = true;
+        m_legStart = m_legBack;
+        return BeginDrive(time);
+    }
+    m_result.decPlus = perSecond;
+    return Finish();
+}
+
+std::optional<MotionCommand> CCalibration::Finish()
+{
+    const PictureMotion& ra = m_result.raPlus;
+    const PictureMotion& dec = m_result.decPlus;
+    m_result.raRate = Length(ra);
+    m_result.decRate = Length(dec);
+    const double cosine = (ra.columns * dec.columns + ra.rows * dec.rows) / (m_result.raRate * m_result.decRate);
+    if (std::abs(cosine) > kMaxAxisCosine)
+        return Refuse(kCalibrationSkewedAxesText);
+    m_result.guideRate = (m_result.raRate + m_result.decRate) / 2.0;
+    m_result.cameraAngle = TurnFromAxis(ra);
+    m_result.angleWarning = LargestTurn(m_result) > kCameraAngleWarning;
+    m_result.directions = DirectionsFrom(ra, dec);
+    m_result.outcome = CalibrationOutcome::Succeeded;
+    m_result.message = DescribeCalibration(m_result);
+    m_step = Step::Done;
+    // The return drive's STOP was the last command.
+    return std::nullopt;
+}
+
+std::optional<MotionCommand> CCalibration::Refuse(std::string_view message)
+{
+    m_result.outcome = CalibrationOutcome::Refused;
+    m_result.message = std::string(message);
+    m_step = Step::Done;
+    return MotionCommand::Stop;
+}
+
+std::string DescribeCalibration(const CalibrationResult& result)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "방향 보정 완료 (%s): RA+는 화면을 %s, DEC+는 %s 움직입니다. "
+                  "가이드 속도 %.1f px/s (RA %.1f, DEC %.1f), 카메라 각도 %.1f°.",
+                  DirectionsToText(result.directions).c_str(), PictureDirection(result.raPlus),
+                  PictureDirection(result.decPlus), result.guideRate, result.raRate, result.decRate,
+                  result.cameraAngle);
+    std::string described(text);
+    if (result.angleWarning) {
+        std::snprintf(text, sizeof text,
+                      "\n카메라가 축에서 %.0f° 돌아가 있습니다. %.0f° 안쪽으로 맞추십시오.",
+                      LargestTurn(result), kCameraAngleWarning);
+        described += text;
+    }
+    return described;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Calibration ("방향 보정"): finds the guiding directions by driving each mount axis and
+// watching the disc move. For RA and then DEC: drive the + command until the picture has
+// moved far enough (or a time limit), STOP, settle, measure; drive the - command back for
+// the same time, STOP, settle, measure. Each leg spans the same time, so the mount's
+// drift cancels between the outward and the return move; the back-drive brings the mount
+// to where it started.
+//
+// A plain object fed numbers: the caller hands it every frame's disc measurement and a
+// clock tick now and then, and sends each command it answers. Every way out (success,
+// refusal, Cancel) leaves STOP as the last command answered; a lost link or the program
+// ending calls Cancel.
+#include "guiding/DiscMeasurement.h"
+#include "guiding/GuidingDirections.h"
+#include "settings/MotionCommand.h"
+
+#include <optional>
+#include <string>
+
+struct PictureMotion {
+    double columns = 0.0;
+    double rows = 0.0;  // counted from the bottom line
+};
+
+struct CalibrationTiming {
+    double targetMove = 15.0;  // pixels: a drive ends once the picture has moved this far...
+    double maxDrive = 5.0;     // seconds: ...or after this long
+    double settle = 0.5;       // seconds after STOP before measuring
+    double measure = 0.5;      // seconds of frames averaged into one position
+    double lostAfter = 1.0;    // seconds without a frame, or without the disc, to give up
+};
+
+// The least picture move that counts, and the camera's turn from an axis that is warned
+// about.
+constexpr double kMinCalibrationMove = 3.0;
+constexpr double kCameraAngleWarning = 20.0;
+
+enum class CalibrationOutcome { None, Succeeded, Refused, Cancelled };
+
+struct CalibrationResult {
+    CalibrationOutcome outcome = CalibrationOutcome::None;
+    std::string message;  // for the operator: what was found, or why it was refused
+    GuidingDirections directions;  // set on success
+    PictureMotion raPlus;   // the picture's motion per second of RA+, and of DEC+
+    PictureMotion decPlus;
+    double raRate = 0.0;    // pixels per second
+    double decRate = 0.0;
+    double guideRate = 0.0;  // the mean of the two
+    // The RA motion's turn from the nearest picture axis, degrees, -45 to 45,
+    // counter-clockwise positive.
+    double cameraAngle = 0.0;
+    bool angleWarning = false;  // the camera is turned more than 20 degrees from an axis
+};
+
+class CCalibration {
+public:
+    explicit CCalibration(const CalibrationTiming& timing = {});
+
+    // Begins again from the start; the first command comes after the first measurement.
+    // Times are seconds on one clock that never goes back.
+    void Start(double time);
+
+    // A frame arrived with this disc measurement. Answers the command to send now, if any.
+    std::optional<MotionCommand> OnFrame(double time, const DiscMeasurement& disc);
+    // The clock moved on without a frame.
+    std::optional<MotionCommand> OnTick(double time);
+    // Ends a running calibration: answers STOP. Nothing when none runs.
+    std::optional<MotionCommand> Cancel();
+
+    bool Running() const;
+    const CalibrationResult& Result() const { return m_result; }
+
+private:
+    enum class Step { Idle, MeasureStart, DriveOut, SettleOut, MeasureOut, DriveBack, SettleBack, MeasureBack, Done };
+    struct Position {
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    MotionCommand PlusCommand() const;
+    void Enter(Step step, double time);
+    bool Measuring() const;
+    bool TakeAverage(Position& position);
+    std::optional<MotionCommand> BeginDrive(double time);
+    std::optional<MotionCommand> EndDriveOut(double time);
+    std::optional<MotionCommand> FinishAxis(double time);
+    std::optional<MotionCommand> Finish();
+    std::optional<MotionCommand> Refuse(std::string_view message);
+
+    CalibrationTiming m_timing;
+    CalibrationResult m_result;
+    Step m_step = Step::Idle;
+    bool m_decAxis = false;
+    double m_stepStart = 0.0;
+    double m_driveStart = 0.0;
+    double m_driveTime = 0.0;
+    double m_lastFrame = 0.0;
+    double m_lastDisc = 0.0;
+    Position m_latest;
+    Position m_sum;
+    int m_measured = 0;
+    Position m_legStart;
+    Position m_legOut;
+    Position m_legBack;
+};
+
+// The text shown after a successful calibration: each command's picture direction, the
+// directions found, the guide rate and the camera's angle, with the warning when due.
+std::string DescribeCalibration(const CalibrationResult& result);

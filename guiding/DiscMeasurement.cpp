@@ -1,0 +1,114 @@
+#include "guiding/DiscMeasurement.h"
+
+#include <array>
+
+namespace {
+
+// The sky is the level a tenth of the pixels stay under, the disc the level only one
+// pixel in two hundred exceeds: the disc must cover at least that much of the picture.
+constexpr double kSkyShare = 0.10;
+constexpr double kDiscShare = 0.995;
+// Below this the picture is clouds or a closed cap, not the Sun.
+constexpr int kMinContrast = 24;
+// The weighting starts a quarter of the way from the sky to the disc: above the sky's
+// noise, below the darkened limb (four tenths of the centre's brightness on the Sun).
+constexpr double kThresholdShare = 0.25;
+constexpr int kMinArea = 100;
+
+struct GreyPicture {
+    const std::uint8_t* grey;
+    int width;
+    std::uint8_t At(int x, int y) const { return grey[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct BgrPicture {
+    const std::uint8_t* data;
+    std::size_t rowBytes;
+    std::uint8_t At(int x, int y) const
+    {
+        const std::uint8_t* pixel = data + static_cast<std::size_t>(y) * rowBytes + 3u * x;
+        return static_cast<std::uint8_t>((29u * pixel[0] + 150u * pixel[1] + 77u * pixel[2] + 128u) >> 8);
+    }
+};
+
+bool SizeInRange(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxDiscPictureSide && height <= kMaxDiscPictureSide;
+}
+
+int LevelAtShare(const std::array<std::uint32_t, 256>& histogram, std::uint64_t pixels, double share)
+{
+    const auto wanted = static_cast<std::uint64_t>(share * static_cast<double>(pixels));
+    std::uint64_t seen = 0;
+    for (int level = 0; level < 256; ++level) {
+        seen += histogram[level];
+        if (seen > wanted)
+            return level;
+    }
+    return 255;
+}
+
+template <typename Picture>
+DiscMeasurement Measure(const Picture& picture, int width, int height)
+{
+    std::array<std::uint32_t, 256> histogram{};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ++histogram[picture.At(x, y)];
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const int sky = LevelAtShare(histogram, pixels, kSkyShare);
+    const int disc = LevelAtShare(histogram, pixels, kDiscShare);
+
+    DiscMeasurement result;
+    result.problem = DiscProblem::NoDisc;
+    if (disc - sky < kMinContrast)
+        return result;
+    const double threshold = sky + kThresholdShare * (disc - sky);
+
+    double weight = 0.0;
+    double sumX = 0.0;
+    double sumY = 0.0;
+    int area = 0;
+    bool touchesEdge = false;
+    for (int y = 0; y < height; ++y) {
+        const bool edgeRow = y == 0 || y == height - 1;
+        for (int x = 0; x < width; ++x) {
+            const double above = picture.At(x, y) - threshold;
+            if (above <= 0.0)
+                continue;
+            weight += above;
+            sumX += above * x;
+            sumY += above * y;
+            ++area;
+            touchesEdge = touchesEdge || edgeRow || x == 0 || x == width - 1;
+        }
+    }
+    result.area = area;
+    if (area < kMinArea)
+        return result;
+    result.x = sumX / weight;
+    result.y = sumY / weight;
+    result.problem = touchesEdge ? DiscProblem::TouchesEdge : DiscProblem::None;
+    result.valid = !touchesEdge;
+    return result;
+}
+
+}  // namespace
+
+DiscMeasurement MeasureDisc(const std::uint8_t* grey, int width, int height)
+{
+    if (!grey || !SizeInRange(width, height))
+        return {};
+    return Measure(GreyPicture{grey, width}, width, height);
+}
+
+DiscMeasurement MeasureDiscBgr(const std::uint8_t* data, std::size_t size, int width, int height)
+{
+    if (!data || !SizeInRange(width, height))
+        return {};
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3u + 3u) & ~std::size_t{3};
+    const std::size_t needed = rowBytes * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 3u;
+    if (size < needed)
+        return {};
+    return Measure(BgrPicture{data, rowBytes}, width, height);
+}

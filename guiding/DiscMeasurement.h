@@ -1,0 +1,32 @@
+#pragma once
+// Where the solar disc sits in a picture: the brightness-weighted centre of the pixels
+// clearly brighter than the sky. A limb-darkened disc is symmetric about its centre, so
+// the weighted centre lands on it to a small part of a pixel. Works in place on the
+// caller's pixels with a fixed-size histogram: no allocation.
+#include <cstddef>
+#include <cstdint>
+
+enum class DiscProblem {
+    None,
+    BadPicture,   // no pixels, a size out of range, or a buffer too short for the size
+    NoDisc,       // nothing clearly brighter than the sky, or too small to measure
+    TouchesEdge,  // the disc runs out of the picture: its centre would be pulled inwards
+};
+
+struct DiscMeasurement {
+    bool valid = false;
+    DiscProblem problem = DiscProblem::BadPicture;
+    double x = 0.0;  // the centre's column
+    double y = 0.0;  // the centre's row, counted from the bottom line
+    int area = 0;    // pixels counted as disc
+};
+
+// The largest picture measured, each way.
+constexpr int kMaxDiscPictureSide = 4096;
+
+// Grey levels, one byte a pixel, rows packed and the bottom line first.
+DiscMeasurement MeasureDisc(const std::uint8_t* grey, int width, int height);
+
+// A 24-bit frame: blue, green, red, rows bottom-up, each row padded to 4 bytes. size is
+// the bytes available at data.
+DiscMeasurement MeasureDiscBgr(const std::uint8_t* data, std::size_t size, int width, int height);

@@ -1,0 +1,35 @@
+#pragma once
+// What the operator reads about guiding safety, in the status log and in boxes.
+#include <string_view>
+
+// The right-click menu item that starts calibration, and the title of its boxes.
+inline constexpr std::string_view kCalibrationTitle = "방향 보정";
+
+// The runaway guard has stopped tracking: one line for the status log, one for the box.
+inline constexpr std::string_view kRunawayLogText =
+    "추적 방향이 반대인 것 같습니다. 방향 보정을 실행하십시오.";
+inline constexpr std::string_view kRunawayBoxText =
+    "추적 방향이 반대인 것 같아 모터를 정지하고 추적을 멈췄습니다.\n"
+    "오른쪽 클릭 메뉴에서 \"방향 보정\"을 실행하십시오.";
+
+// The frame watchdog has stopped a correction, and frames are back.
+inline constexpr std::string_view kWatchdogStopText =
+    "카메라 화면이 1초 넘게 들어오지 않아 모터를 정지했습니다.";
+inline constexpr std::string_view kWatchdogResumeText =
+    "카메라 화면이 다시 들어옵니다. 추적을 계속합니다.";
+
+// The side settings file held damaged guiding directions.
+inline constexpr std::string_view kDamagedDirectionsText =
+    "가이드 방향 설정이 손상되어 기본값(RA+,DEC+)을 사용합니다.";
+
+// Calibration's refusals and ending.
+inline constexpr std::string_view kCalibrationTooSmallText =
+    "방향 보정 실패: 화면이 3픽셀보다 적게 움직였습니다. "
+    "컨트롤 박스의 연결과 포트, 구름을 확인하십시오.";
+inline constexpr std::string_view kCalibrationDiscLostText =
+    "방향 보정 실패: 태양 원반을 찾을 수 없습니다. 태양 전체가 화면 안에 들어오게 하십시오.";
+inline constexpr std::string_view kCalibrationNoFramesText =
+    "방향 보정 실패: 카메라 화면이 들어오지 않습니다.";
+inline constexpr std::string_view kCalibrationSkewedAxesText =
+    "방향 보정 실패: RA와 DEC의 움직임이 서로 직각이 아닙니다. 컨트롤 박스의 배선을 확인하십시오.";
+inline constexpr std::string_view kCalibrationCancelledText = "방향 보정을 취소했습니다.";

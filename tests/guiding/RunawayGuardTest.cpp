@@ -1,0 +1,259 @@
+#include "guiding/GuidingDirections.h"
+#include "guiding/RunawayGuard.h"
+#include "sim/CameraOrientation.h"
+#include "tracking/LimbTracking.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using enum MotionCommand;
+
+constexpr double kFrameInterval = 0.066;
+
+struct TrackedFrame {
+    int shiftW;
+    int shiftH;
+    MotionCommand command;
+    double time = -1.0;  // -1: one frame interval after the previous one
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<TrackedFrame> frames;
+    int firesAt;  // the frame it fires on; -1 for never
+};
+
+class RunawayGuardSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(RunawayGuardSequence, FiresOnlyWhenCorrectionsPushTheLimbAway)
+{
+    const SequenceCase& c = GetParam();
+    CRunawayGuard guard;
+    double time = 100.0;
+    int fired = -1;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+        const TrackedFrame& frame = c.frames[i];
+        time = frame.time >= 0.0 ? frame.time : time + kFrameInterval;
+        if (guard.OnTrackedFrame(time, frame.shiftW, frame.shiftH, frame.command)) {
+            EXPECT_EQ(fired, -1) << "fired twice";
+            fired = static_cast<int>(i);
+        }
+    }
+    EXPECT_EQ(fired, c.firesAt);
+    EXPECT_EQ(guard.Fired(), c.firesAt >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunawayGuardSequence,
+    ::testing::Values(
+        SequenceCase{"CorrectedColumns", {{4, 0, RaPlus}, {3, 0, Stop}, {2, 0, Stop}, {3, 1, Stop}}, -1},
+        SequenceCase{"CorrectionsOnBothAxes",
+                     {{4, 3, RaPlus}, {3, 3, Stop}, {2, 4, DecPlus}, {2, 3, Stop}, {-4, 0, RaMinus}, {-3, 0, Stop}}, -1},
+        SequenceCase{"ReversedColumns", {{4, 0, RaPlus}, {5, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {8, 0, RaPlus}}, 4},
+        SequenceCase{"ReversedNegativeColumns", {{-4, 1, RaMinus}, {-5, 1, RaMinus}, {-7, 1, RaMinus}, {-8, 1, RaMinus}}, 3},
+        SequenceCase{"ReversedRows", {{0, 4, DecPlus}, {0, 5, DecPlus}, {1, 7, DecPlus}, {1, 7, DecPlus}}, 3},
+        SequenceCase{"SwappedAxes", {{4, 0, RaPlus}, {4, -1, RaPlus}, {4, -2, RaPlus}, {5, -3, RaPlus}, {5, -4, RaPlus}}, 4},
+        SequenceCase{"SwappedTheOtherWay", {{-4, 2, RaMinus}, {-4, 3, RaMinus}, {-4, 4, RaMinus}, {-5, 5, RaMinus}, {-5, 6, RaMinus}}, 4},
+        // Corrections on and off, as seeing makes them near the bound: still one run.
+        SequenceCase{"SwappedWithPauses",
+                     {{0, 4, DecPlus}, {1, 4, Stop}, {1, 4, DecPlus}, {2, 4, DecPlus}, {2, 4, Stop}, {3, 4, DecPlus},
+                      {3, 4, DecPlus}, {3, 4, Stop}}, 6},
+        // A rest longer than a pause ends the run.
+        SequenceCase{"LongRestEndsTheRun",
+                     {{0, 4, DecPlus}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop},
+                      {2, 4, Stop}, {3, 4, DecPlus}, {3, 4, DecPlus}}, -1},
+        // Where a run starts is the middle of the frames before it: a start on a frame
+        // shaken by seeing does not count from the shake.
+        SequenceCase{"StartOnAShakenFrame",
+                     {{2, 0, Stop}, {2, 0, Stop}, {2, 0, Stop}, {4, -3, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {2, 0, Stop}}, -1},
+        // The limb came back a lot more than it moved across: a turned camera that is
+        // still well within an axis.
+        SequenceCase{"CrossMotionSmallerThanTheCorrection",
+                     {{8, 0, RaPlus}, {6, 1, RaPlus}, {4, 2, RaPlus}, {3, 3, Stop}}, -1},
+        // One frame's seeing looks like a correction gone wrong; the next frame does not.
+        SequenceCase{"OneFramesShake", {{4, 0, RaPlus}, {4, 3, RaPlus}, {3, 1, Stop}, {4, -1, RaPlus}, {7, 0, RaPlus}, {3, 0, Stop}}, -1},
+        // The search ran to its limit: the tracker stops, the correction before has failed.
+        SequenceCase{"LostAfterCorrecting", {{4, 0, RaPlus}, {5, 0, RaPlus}, {15, 0, Stop}}, 2},
+        SequenceCase{"LostWhileStopped", {{3, 0, Stop}, {15, 0, Stop}, {15, -15, Stop}}, -1},
+        // A mount that does not move while the drift goes on: slow, but it adds up.
+        SequenceCase{"BoxSilent", {{4, 0, RaPlus}, {4, 0, RaPlus}, {5, 0, RaPlus}, {5, 0, RaPlus},
+                                   {6, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {7, 0, RaPlus}}, 7},
+        SequenceCase{"ComingBackOverall", {{4, 0, RaPlus}, {3, 0, Stop}, {5, 0, RaPlus}, {6, 0, RaPlus},
+                                           {3, 0, Stop}, {4, 0, RaPlus}, {6, 0, RaPlus}, {3, 0, Stop}}, -1},
+        // Moves older than 1.5 s are forgotten.
+        SequenceCase{"OldMovesForgotten",
+                     {{4, 0, RaPlus, 100.0}, {6, 0, Stop}, {4, 0, RaPlus, 101.6}, {5, 0, RaPlus}, {5, 0, Stop}}, -1},
+        // Across a gap the motion may have been stopped: the move tells nothing.
+        SequenceCase{"GapTellsNothing", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 101.5}, {8, 0, RaPlus}, {10, 0, RaPlus}, {11, 0, RaPlus}}, 4},
+        SequenceCase{"ShortGapCounts", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 100.9}, {7, 0, RaPlus}}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
+{
+    CRunawayGuard guard;
+    EXPECT_TRUE(guard.Enabled());
+    EXPECT_FALSE(guard.OnTrackedFrame(0.0, 4, 0, RaPlus));
+    EXPECT_FALSE(guard.OnTrackedFrame(0.1, 8, 0, RaPlus));  // once could be seeing
+    EXPECT_TRUE(guard.OnTrackedFrame(0.2, 12, 0, RaPlus));
+    EXPECT_FALSE(guard.OnTrackedFrame(0.3, 15, 0, Stop));
+    EXPECT_TRUE(guard.Fired());
+
+    guard.Reset();
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_FALSE(guard.OnTrackedFrame(5.0, 4, 0, RaPlus));
+    EXPECT_TRUE(guard.OnTrackedFrame(5.1, 15, 0, Stop));
+
+    guard.Reset();
+    guard.SetEnabled(false);
+    EXPECT_FALSE(guard.OnTrackedFrame(9.0, 4, 0, RaPlus));
+    EXPECT_FALSE(guard.OnTrackedFrame(9.1, 8, 0, RaPlus));
+    EXPECT_FALSE(guard.Fired());
+}
+
+// A quick model of the guiding loop: the picture drifts and shakes, the tracker's own
+// choice of correction (with its search limit) goes through the guiding directions to a
+// mount whose camera has the given orientation, at 10 px/s, one frame later.
+struct LoopOutcome {
+    std::optional<double> firedAt;
+    std::optional<double> firstCorrection;
+    double largestOffset = 0.0;  // the picture's furthest from its reference, until the end or firing
+};
+
+struct LoopSetup {
+    CameraOrientation camera;
+    GuidingDirections directions;
+    double driftX = 0.0;
+    double driftY = 0.0;
+    double jitterSigma = 0.0;
+    double seconds = 600.0;
+    std::uint32_t seed = 1;
+};
+
+int MeasuredShift(double offset)
+{
+    return static_cast<int>(std::clamp(std::lround(offset), -15L, 15L));
+}
+
+LoopOutcome RunModelLoop(const LoopSetup& setup)
+{
+    const PictureStep ra = RaPlusStep(setup.camera);
+    const PictureStep dec = DecPlusStep(setup.camera);
+    std::mt19937 random(setup.seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    CRunawayGuard guard;
+    LoopOutcome outcome;
+    double x = 0.0;
+    double y = 0.0;
+    for (double time = 0.0; time < setup.seconds; time += kFrameInterval) {
+        const double shownX = x + setup.jitterSigma * normal(random);
+        const double shownY = y + setup.jitterSigma * normal(random);
+        const int shiftW = MeasuredShift(shownX);
+        const int shiftH = MeasuredShift(shownY);
+        outcome.largestOffset = std::max({outcome.largestOffset, std::abs(x), std::abs(y)});
+        const MotionCommand chosen = CorrectionFor(shiftW, shiftH);
+        if (guard.OnTrackedFrame(time, shiftW, shiftH, chosen)) {
+            outcome.firedAt = time;
+            return outcome;
+        }
+        if (chosen != Stop && !outcome.firstCorrection)
+            outcome.firstCorrection = time;
+        const MotionCommand sent = MapCorrection(chosen, setup.directions);
+        const int raDirection = sent == RaPlus ? 1 : sent == RaMinus ? -1 : 0;
+        const int decDirection = sent == DecPlus ? 1 : sent == DecMinus ? -1 : 0;
+        x += (setup.driftX + 10.0 * (raDirection * ra.columns + decDirection * dec.columns)) * kFrameInterval;
+        y += (setup.driftY + 10.0 * (raDirection * ra.rows + decDirection * dec.rows)) * kFrameInterval;
+    }
+    return outcome;
+}
+
+const std::vector<CameraOrientation>& EightOrientations()
+{
+    static const std::vector<CameraOrientation> all = [] {
+        std::vector<CameraOrientation> orientations;
+        for (bool mirror : {false, true})
+            for (int degrees : {0, 90, 180, 270})
+                orientations.push_back({*CameraRotationFromDegrees(degrees), mirror});
+        return orientations;
+    }();
+    return all;
+}
+
+// The directions that fit a camera: each correction moves the picture back.
+GuidingDirections Fitting(const CameraOrientation& camera)
+{
+    for (const GuidingDirections& directions : AllDirections()) {
+        auto step = [&](MotionCommand tracker) {
+            const MotionCommand sent = MapCorrection(tracker, directions);
+            const PictureStep plus = sent == RaPlus || sent == RaMinus ? RaPlusStep(camera) : DecPlusStep(camera);
+            const int sign = sent == RaPlus || sent == DecPlus ? 1 : -1;
+            return PictureStep{sign * plus.columns, sign * plus.rows};
+        };
+        const PictureStep columns = step(RaPlus);
+        const PictureStep rows = step(DecPlus);
+        if (columns.columns == -1 && rows.rows == -1)
+            return directions;
+    }
+    ADD_FAILURE() << "no directions fit";
+    return {};
+}
+
+std::string Describe(const CameraOrientation& camera)
+{
+    return std::to_string(CameraRotationDegrees(camera.rotation)) + (camera.mirror ? " mirrored" : "");
+}
+
+// Drift 0.3 to 2 px/s in twelve directions, with and without seeing, ten minutes each:
+// on every orientation guided with the directions that fit it.
+TEST(RunawayGuardModelLoop, NeverFiresWhenTheDirectionsFit)
+{
+    for (const CameraOrientation& camera : EightOrientations()) {
+        for (double rate : {0.3, 0.6, 1.0, 2.0}) {
+            for (int bearing = 0; bearing < 360; bearing += 30) {
+                for (double seeing : {0.0, 0.5}) {
+                    const double angle = bearing * std::numbers::pi / 180.0;
+                    LoopSetup setup{camera, Fitting(camera), rate * std::cos(angle), rate * std::sin(angle), seeing};
+                    setup.seed = static_cast<std::uint32_t>(bearing + 1);
+                    const LoopOutcome outcome = RunModelLoop(setup);
+                    EXPECT_FALSE(outcome.firedAt) << Describe(camera) << ", drift " << rate << " px/s at "
+                                                  << bearing << " deg, seeing " << seeing << ": fired at "
+                                                  << outcome.firedAt.value_or(0.0) << " s";
+                    EXPECT_LE(outcome.largestOffset, 5.0) << Describe(camera);
+                }
+            }
+        }
+    }
+}
+
+// With the default directions every other orientation pushes some correction the wrong
+// way: the guard fires within 3 s of the first correction, the picture still within the
+// tracker's search. The drift runs along both picture axes, so both axes need correcting.
+TEST(RunawayGuardModelLoop, FiresSoonOnEveryOrientationTheDefaultDoesNotFit)
+{
+    for (const CameraOrientation& camera : EightOrientations()) {
+        if (Fitting(camera) == GuidingDirections{})
+            continue;
+        for (int bearing : {45, 135, 225, 315}) {
+            for (double seeing : {0.0, 0.5}) {
+                const double angle = bearing * std::numbers::pi / 180.0;
+                const LoopSetup setup{camera, {}, 1.0 * std::cos(angle), 1.0 * std::sin(angle), seeing, 60.0};
+                const LoopOutcome outcome = RunModelLoop(setup);
+                ASSERT_TRUE(outcome.firedAt) << Describe(camera) << ", drift at " << bearing << " deg";
+                ASSERT_TRUE(outcome.firstCorrection);
+                EXPECT_LE(*outcome.firedAt - *outcome.firstCorrection, 3.0)
+                    << Describe(camera) << ", drift at " << bearing << " deg";
+                EXPECT_LT(outcome.largestOffset, 15.0) << Describe(camera);
+            }
+        }
+    }
+}
+
+}  // namespace
