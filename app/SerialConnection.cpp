@@ -41,6 +41,7 @@ void CVeskoraDlg::Connect()
 
 void CVeskoraDlg::Disconnect()
 {
+    CancelCalibration();
     if (m_timerId != 0)
         KillTimer(m_timerId);
     if (m_motionLink.IsOpen()) {
@@ -66,6 +67,7 @@ void CVeskoraDlg::OnDeviceGone()
     if (m_timerId != 0)
         KillTimer(m_timerId);
     ClearDirections();
+    CancelCalibration();  // its STOP cannot go out; the link keeps the last command
     AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
 }
 

@@ -39,9 +39,9 @@ void RecordReceivedBytes(CSimulatedObservatory& observatory)
 
 }  // namespace
 
-std::unique_ptr<CSimulation> CSimulation::Start()
+std::unique_ptr<CSimulation> CSimulation::Start(const ObservatoryOptions& options)
 {
-    std::unique_ptr<CSimulation> simulation(new CSimulation());
+    std::unique_ptr<CSimulation> simulation(new CSimulation(options));
     std::string error;
     if (!simulation->m_observatory.Open(&error)) {
         std::fprintf(stderr, "veskora: the simulated control box cannot start: %s\n",

@@ -9,13 +9,13 @@ class CSimulation {
 public:
     // Null, with the reason on standard error, when the box's pseudo-terminal cannot be
     // made.
-    static std::unique_ptr<CSimulation> Start();
+    static std::unique_ptr<CSimulation> Start(const ObservatoryOptions& options = {});
     ~CSimulation();
 
     CSimulatedObservatory& Observatory() { return m_observatory; }
 
 private:
-    CSimulation() = default;
+    explicit CSimulation(const ObservatoryOptions& options) : m_observatory(options) {}
 
     CSimulatedObservatory m_observatory;
 };

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/StopKey.h"
+#include "guiding/GuidingTexts.h"
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
@@ -86,10 +87,12 @@ BOOL CVeskoraDlg::OnInitDialog()
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, QString::fromStdString(aboutText));
         }
+        systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE, QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
     }
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    LoadGuidingSettings();
 
     g_pWebCam = new CWebCam();  // lives as long as the process
     g_pWebCam->Create(this);
@@ -105,6 +108,7 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
+    CancelCalibration();
     if (!SaveSettings(m_motionLink.Commands())) {
         AfxMessageBox("설정을 저장하지 못했습니다. 작업 폴더에 veskora.inf 파일을 쓸 수 없습니다.",
                       MB_ICONERROR, GetSafeHwnd());
@@ -125,6 +129,7 @@ void CVeskoraDlg::Quit()
 
 void CVeskoraDlg::OnStopKey()
 {
+    CancelCalibration();
     const bool trackingStopped =
         g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker());
     if (trackingStopped || SendMotionCommand(MotionCommand::Stop)) {
@@ -139,6 +144,11 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == IDM_CALIBRATE) {
+        if (m_calibration.Running())
+            CancelCalibration();
+        else
+            StartCalibration();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -198,12 +208,17 @@ void CVeskoraDlg::OnTrackingButton()
 {
     if (ToggleTracking(ProcessTracker()))
         ClearDirections();
+    m_frameWatchdog.Reset();
+    if (g_trackingStore.trackingEnabled != 0)
+        m_runawayGuard.Reset();
 }
 
 void CVeskoraDlg::OnTrackPointResetButton()
 {
     if (ResetTrackPoints(ProcessTracker()))
         ClearDirections();
+    m_frameWatchdog.Reset();
+    m_runawayGuard.Reset();
 }
 
 void CVeskoraDlg::SetCommands(const MotionCommandSet& commands)

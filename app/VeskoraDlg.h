@@ -2,15 +2,23 @@
 // The main control panel: the hub that owns the link to the control box, the
 // dead-reckoned position, the readouts and the status log.
 #include "dialogs/PanelSettings.h"
+#include "guiding/Calibration.h"
+#include "guiding/FrameWatchdog.h"
+#include "guiding/GuidingDirections.h"
+#include "guiding/RunawayGuard.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
 #include "serial/MotionLink.h"
 #include "settings/MotionCommand.h"
 #include "tracking/TrackingPanel.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class CWebCam;
 
@@ -34,11 +42,25 @@ public:
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
     void ShowTrackShift(const std::string& text) override;
+    // Tracking's corrections go out in the guiding directions, watched by the runaway
+    // guard and the frame watchdog.
+    bool SendCorrection(int shiftW, int shiftH, MotionCommand command) override;
+    void OnFrameArrived(const VIDEOHDR& frame) override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
     int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
     int SlewLatch() const { return m_slewLatched; }
     UINT_PTR ReadoutTimerId() const { return m_timerId; }
+
+    // Guiding around the tracker
+    const GuidingDirections& Directions() const { return m_guidingDirections; }
+    void SetDirections(const GuidingDirections& directions);
+    void StartCalibration();
+    bool CalibrationRunning() const { return m_calibration.Running(); }
+    // Seconds on the clock guiding runs on; a stepped simulation gives its own.
+    void SetGuidingClock(std::function<double()> clock) { m_guidingClock = std::move(clock); }
+    // One tick of the guiding timer: the watchdog and calibration's clock.
+    void OnGuidingTick();
 
     // Sky position readout
     void AdvanceSkyPosition();  // one tick of motion, then the normalisation
@@ -87,6 +109,15 @@ private:
     void OnTrackingButton();
     void OnTrackPointResetButton();
 
+    // Guiding
+    void LoadGuidingSettings();
+    double GuidingNow() const;
+    void OnRunaway();
+    void SendCalibrationCommand(std::optional<MotionCommand> command);
+    void CancelCalibration();
+    void OnCalibrationEnded();
+    void ShowLater(const std::string& text, UINT type);
+
     // Fields, in the panel's declaration order.
     SkyPositionSnapshot m_positionSnapshot;
     std::int32_t m_decDirection = 0;
@@ -107,6 +138,14 @@ private:
     HICON m_hIcon = nullptr;
     int m_slewLatched = 0;
     UINT_PTR m_timerId = 0;
+
+    GuidingDirections m_guidingDirections;
+    CRunawayGuard m_runawayGuard;
+    CFrameWatchdog m_frameWatchdog;
+    CCalibration m_calibration;
+    QTimer m_guidingTimer;
+    QElapsedTimer m_guidingElapsed;
+    std::function<double()> m_guidingClock;
 };
 
 extern CVeskoraDlg* g_pMainDlg;

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+#include <optional>
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -24,7 +27,26 @@ int main(int argc, char** argv)
         QStringLiteral("Run against a simulated telescope: a control box on a pseudo-terminal "
                        "that every COM port opens, and a simulated Sun as webcam."));
     parser.addOption(simulate);
+    const QCommandLineOption rotation(
+        QStringLiteral("sim-rotation"),
+        QStringLiteral("With --simulate: the camera turned by 0, 90, 180 or 270 degrees."),
+        QStringLiteral("degrees"), QStringLiteral("0"));
+    parser.addOption(rotation);
+    const QCommandLineOption mirror(
+        QStringLiteral("sim-mirror"),
+        QStringLiteral("With --simulate: the picture mirror-flipped, as behind a star diagonal."));
+    parser.addOption(mirror);
     parser.process(application);
+
+    ObservatoryOptions simulated;
+    bool isNumber = false;
+    const std::optional<CameraRotation> turn =
+        CameraRotationFromDegrees(parser.value(rotation).toInt(&isNumber));
+    if (!isNumber || !turn) {
+        std::fprintf(stderr, "veskora: --sim-rotation takes 0, 90, 180 or 270\n");
+        return 2;
+    }
+    simulated.mount.camera = CameraOrientation{*turn, parser.isSet(mirror)};
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,
@@ -37,7 +59,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {
-        simulation = CSimulation::Start();
+        simulation = CSimulation::Start(simulated);
         if (!simulation)
             return 1;
     }

@@ -35,6 +35,8 @@ LRESULT OnCaptureFrame(HWND, VIDEOHDR* frame)
 LRESULT ProcessFrame(const Tracker& tracker, VIDEOHDR* frame)
 {
     TrackingStore& store = tracker.store;
+    if (tracker.panel && frame && !tracker.state.frameInProgress)
+        tracker.panel->OnFrameArrived(*frame);
     if (store.trackingEnabled == 0 || tracker.state.frameInProgress || !IsFullFrame(frame))
         return 1;
     CFrameInProgress inProgress(tracker.state.frameInProgress);

@@ -57,7 +57,9 @@ int TrackLimb(const Tracker& tracker)
     std::snprintf(text, sizeof text, "RA방향%d DEC방향%d", shiftW, shiftH);
     tracker.state.readout.assign(text);
     tracker.panel->ShowTrackShift(tracker.state.readout);
-    SendTrackingCommand(tracker, CorrectionFor(shiftW, shiftH));
+    const MotionCommand correction = CorrectionFor(shiftW, shiftH);
+    tracker.panel->SendCorrection(shiftW, shiftH, correction);
+    tracker.state.lastCommand = correction;
     return 1;
 }
 

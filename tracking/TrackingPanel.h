@@ -2,6 +2,7 @@
 // The control panel as the tracker sees it: the readout the shifts are shown in and the
 // link the correction commands go out on. The main dialog provides it and publishes it
 // in g_pTrackingPanel together with g_pMainDlg, at the end of its initialisation.
+#include "platform/capture/VideoTypes.h"
 #include "settings/MotionCommand.h"
 
 #include <string>
@@ -12,6 +13,14 @@ public:
     virtual void ShowTrackShift(const std::string& text) = 0;
     // Writes the command's string to the port; false when nothing went out.
     virtual bool SendMotionCommand(MotionCommand command) = 0;
+    // The correction tracking chose for a frame's shifts. The panel may turn it to fit the
+    // telescope, or stop instead; by default it goes out as chosen.
+    virtual bool SendCorrection(int /*shiftW*/, int /*shiftH*/, MotionCommand command)
+    {
+        return SendMotionCommand(command);
+    }
+    // Every frame the capture service delivers, before the tracker looks at it.
+    virtual void OnFrameArrived(const VIDEOHDR& /*frame*/) {}
 
 protected:
     ~CTrackingPanel() = default;

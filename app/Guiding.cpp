@@ -1,0 +1,167 @@
+// What surrounds the tracking step at a real telescope: the guiding directions and their
+// calibration, the runaway guard and the frame watchdog. The logic lives in guiding/;
+// this is the panel's wiring of it.
+#include "app/VeskoraDlg.h"
+
+#include "guiding/DiscMeasurement.h"
+#include "guiding/GuidingTexts.h"
+#include "platform/dialog/MessageBox.h"
+#include "tracking/FrameHandler.h"
+#include "tracking/TrackingStore.h"
+
+#include <QSettings>
+
+namespace {
+
+constexpr int kGuidingTickMs = 100;
+const QString kSideSettingsFile = QStringLiteral("veskora.ini");
+const QString kDirectionsKey = QStringLiteral("guiding/directions");
+
+QString Line(std::string_view text)
+{
+    return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool TrackingActive()
+{
+    return g_trackingStore.trackingEnabled != 0 && g_trackingStore.trackingPhase == 4;
+}
+
+}  // namespace
+
+void CVeskoraDlg::LoadGuidingSettings()
+{
+    m_guidingElapsed.start();
+    m_guidingTimer.setInterval(kGuidingTickMs);
+    QObject::connect(&m_guidingTimer, &QTimer::timeout, [this] { OnGuidingTick(); });
+    m_guidingTimer.start();
+
+    // A missing file is a first run: the default directions, nothing to say.
+    QSettings side(kSideSettingsFile, QSettings::IniFormat);
+    if (side.status() != QSettings::NoError) {
+        AppendStatus(Line(kDamagedDirectionsText));
+        return;
+    }
+    if (!side.contains(kDirectionsKey))
+        return;
+    const ParsedDirections parsed = ParseDirections(side.value(kDirectionsKey).toString().toStdString());
+    m_guidingDirections = parsed.directions;
+    if (!parsed.ok)
+        AppendStatus(Line(kDamagedDirectionsText));
+}
+
+void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
+{
+    m_guidingDirections = directions;
+    QSettings side(kSideSettingsFile, QSettings::IniFormat);
+    side.setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
+}
+
+double CVeskoraDlg::GuidingNow() const
+{
+    return m_guidingClock ? m_guidingClock() : static_cast<double>(m_guidingElapsed.elapsed()) / 1000.0;
+}
+
+bool CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand command)
+{
+    const double now = GuidingNow();
+    if (m_frameWatchdog.OnFrame(now))
+        AppendStatus(Line(kWatchdogResumeText));
+    if (m_runawayGuard.OnTrackedFrame(now, shiftW, shiftH, command)) {
+        OnRunaway();
+        return false;
+    }
+    const MotionCommand mount = MapCorrection(command, m_guidingDirections);
+    const bool sent = SendMotionCommand(mount);
+    if (sent)
+        m_frameWatchdog.OnCommandSent(now, mount);
+    return sent;
+}
+
+// The corrections push the limb away: stop the mount, end processing, and say what to do,
+// in a box too, since the next reply of the box replaces the status log.
+void CVeskoraDlg::OnRunaway()
+{
+    SendMotionCommand(MotionCommand::Stop);
+    g_trackingStore.trackingEnabled = 0;
+    m_frameWatchdog.Reset();
+    AppendStatus(Line(kRunawayLogText));
+    ShowLater(std::string(kRunawayBoxText), MB_ICONEXCLAMATION);
+}
+
+void CVeskoraDlg::OnGuidingTick()
+{
+    const double now = GuidingNow();
+    if (TrackingActive() && m_frameWatchdog.OnTick(now) && SendMotionCommand(MotionCommand::Stop))
+        AppendStatus(Line(kWatchdogStopText));
+    if (m_calibration.Running()) {
+        SendCalibrationCommand(m_calibration.OnTick(now));
+        OnCalibrationEnded();
+    }
+}
+
+void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
+{
+    if (!m_calibration.Running())
+        return;
+    const BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
+    const DiscMeasurement disc =
+        MeasureDiscBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
+    SendCalibrationCommand(m_calibration.OnFrame(GuidingNow(), disc));
+    OnCalibrationEnded();
+}
+
+// Link open, Sun in view: the calibration drives each axis out and back. Tracking stops
+// first, so that its corrections do not mix with the calibration's drives.
+void CVeskoraDlg::StartCalibration()
+{
+    if (!m_motionLink.IsOpen()) {
+        AfxMessageBox("방향 보정: 먼저 연결하십시오.", MB_ICONERROR, GetSafeHwnd());
+        return;
+    }
+    if (g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker()))
+        ClearDirections();
+    m_frameWatchdog.Reset();
+    m_calibration.Start(GuidingNow());
+    AppendStatus(QStringLiteral("\r\n방향 보정을 시작합니다. 멈추려면 F2를 누르십시오."));
+}
+
+void CVeskoraDlg::SendCalibrationCommand(std::optional<MotionCommand> command)
+{
+    if (command)
+        SendMotionCommand(*command);
+}
+
+void CVeskoraDlg::CancelCalibration()
+{
+    if (!m_calibration.Running())
+        return;
+    SendCalibrationCommand(m_calibration.Cancel());
+    OnCalibrationEnded();
+}
+
+void CVeskoraDlg::OnCalibrationEnded()
+{
+    const CalibrationResult& result = m_calibration.Result();
+    if (m_calibration.Running() || result.outcome == CalibrationOutcome::None)
+        return;
+    const CalibrationResult ended = result;
+    m_calibration = CCalibration();
+    if (ended.outcome == CalibrationOutcome::Succeeded) {
+        SetDirections(ended.directions);
+        m_runawayGuard.Reset();
+        AppendStatus(QStringLiteral("\r\n방향 보정을 마쳤습니다."));
+        ShowLater(DescribeCalibration(ended), ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+    } else {
+        AppendStatus(Line(ended.message));
+        if (ended.outcome == CalibrationOutcome::Refused)
+            ShowLater(ended.message, MB_ICONERROR);
+    }
+}
+
+// A box from inside a frame or a tick would run its modal loop there; it opens once that
+// work is done.
+void CVeskoraDlg::ShowLater(const std::string& text, UINT type)
+{
+    QTimer::singleShot(0, GetWidget(), [this, text, type] { AfxMessageBox(text, type, GetSafeHwnd()); });
+}

@@ -1,0 +1,183 @@
+// The panel's guiding around the tracker, through the real panel and a pseudo-terminal
+// box: the guiding directions turn tracking's corrections (never the buttons), the runaway
+// guard stops a correction that pushes the limb away, and the frame watchdog stops one the
+// camera stopped watching. The guiding clock is the test's.
+#include "tests/app/PanelFixture.h"
+
+#include "guiding/GuidingTexts.h"
+#include "tracking/Tracker.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <string>
+
+namespace {
+
+class GuidingPanelTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        StartPanel();
+        Panel().SetGuidingClock([this] { return m_now; });
+        Connect();
+        WireBytes();
+        g_trackingStore.trackingPhase = 4;
+        g_trackingStore.trackingEnabled = 1;
+    }
+
+    // One tracked frame at time t, as the tracker hands it over.
+    void Frame(double t, int shiftW, int shiftH, MotionCommand chosen)
+    {
+        m_now = t;
+        Panel().SendCorrection(shiftW, shiftH, chosen);
+    }
+    void Tick(double t)
+    {
+        m_now = t;
+        Panel().OnGuidingTick();
+    }
+    static QString Line(std::string_view text)
+    {
+        return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+    double m_now = 0.0;
+};
+
+struct MappingCase {
+    const char* name;
+    DirectionsPreset preset;
+    MotionCommand chosen;
+    std::string wire;
+};
+
+class DirectionsTest : public GuidingPanelTest, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(DirectionsTest, TrackingCorrectionGoesOutTurned_ButtonsNever)
+{
+    const MappingCase& c = GetParam();
+    Panel().SetDirections(PresetDirections(c.preset));
+    Frame(0.0, 0, 0, c.chosen);
+    EXPECT_EQ(WireBytes(), c.wire);
+
+    g_trackingStore.trackingEnabled = 0;
+    PressKeyOn(IDC_MOUSE);
+    Press(IDC_RA_PLUS);
+    Release(IDC_RA_PLUS);
+    EXPECT_EQ(WireBytes(), "RS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectionsTest,
+    ::testing::Values(MappingCase{"DefaultRaPlus", DirectionsPreset::Default, MotionCommand::RaPlus, "R"},
+                      MappingCase{"DefaultDecMinus", DirectionsPreset::Default, MotionCommand::DecMinus, "L"},
+                      MappingCase{"RaReversed", DirectionsPreset::RaReversed, MotionCommand::RaPlus, "D"},
+                      MappingCase{"RaReversedKeepsDec", DirectionsPreset::RaReversed, MotionCommand::DecPlus, "U"},
+                      MappingCase{"DecReversed", DirectionsPreset::DecReversed, MotionCommand::DecPlus, "L"},
+                      MappingCase{"Swapped", DirectionsPreset::Swapped, MotionCommand::RaPlus, "U"},
+                      MappingCase{"StopStaysStop", DirectionsPreset::Swapped, MotionCommand::Stop, "S"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GuidingPanelTest, Directions_KeptInTheSideFileNotInTheSettingsFile)
+{
+    Panel().SetDirections(PresetDirections(DirectionsPreset::DecReversed));
+    QSettings side(QStringLiteral("veskora.ini"), QSettings::IniFormat);
+    EXPECT_EQ(side.value(QStringLiteral("guiding/directions")).toString(), "RA+,DEC-");
+    EXPECT_EQ(ReadSettingsFile(), EncodeSettings(DefaultSettings()));  // untouched
+}
+
+// The side file as the panel finds it at start.
+class SideFileTest : public PanelFixture {
+protected:
+    void StartWith(const QByteArray& text)
+    {
+        QFile side(QStringLiteral("veskora.ini"));
+        ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+        side.write(text);
+        side.close();
+        StartPanel();
+    }
+    const QString m_damaged = QStringLiteral("\r\n") + QString::fromUtf8(kDamagedDirectionsText.data());
+};
+
+TEST_F(SideFileTest, KeptDirections_ReadAtStart)
+{
+    StartWith("[guiding]\ndirections=\"RA-,DEC+\"\n");
+    EXPECT_EQ(Panel().Directions(), PresetDirections(DirectionsPreset::RaReversed));
+    EXPECT_FALSE(StatusText().contains(m_damaged));
+}
+
+TEST_F(SideFileTest, DamagedDirections_DefaultWithOneLine)
+{
+    StartWith("[guiding]\ndirections=RA+,RA-\n");
+    EXPECT_EQ(Panel().Directions(), GuidingDirections{});
+    EXPECT_EQ(StatusText().count(m_damaged), 1);
+}
+
+TEST_F(SideFileTest, NoSideFile_DefaultSilently)
+{
+    StartPanel();
+    EXPECT_EQ(Panel().Directions(), GuidingDirections{});
+    EXPECT_FALSE(StatusText().contains(m_damaged));
+}
+
+// RA+ is sent and the limb runs further away: STOP once, processing off, and a box that
+// stays when the status log line is replaced by the next reply.
+TEST_F(GuidingPanelTest, RunawayGuard_StopsOnceEndsProcessingAndSaysWhy)
+{
+    double t = 0.0;
+    for (int shift = 4; shift <= 12 && g_trackingStore.trackingEnabled != 0; ++shift, t += 0.2)
+        Frame(t, shift, 0, MotionCommand::RaPlus);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+    const std::string wire = WireBytes();
+    ASSERT_FALSE(wire.empty());
+    EXPECT_EQ(wire.back(), 'S');
+    EXPECT_EQ(wire.find('S'), wire.size() - 1);
+    EXPECT_TRUE(StatusText().endsWith(Line(kRunawayLogText)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, kWaitMs));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{std::string(kRunawayBoxText)});
+}
+
+TEST_F(GuidingPanelTest, RunawayGuard_QuietWhileTheCorrectionBringsTheLimbBack)
+{
+    double t = 0.0;
+    for (int shift : {6, 6, 5, 5, 4, 4, 3, 2, 1, 0, 0})
+        Frame(t += 0.066, shift, 0, shift >= 4 ? MotionCommand::RaPlus : MotionCommand::Stop);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 1);
+    EXPECT_EQ(WireBytes(), "RRRRRRSSSSS");
+}
+
+// The camera stops in the middle of RA+: exactly one STOP, however long it stays away;
+// tracking goes on when frames return.
+TEST_F(GuidingPanelTest, FrameWatchdog_OneStopWhenFramesStopMidCorrection)
+{
+    Frame(0.0, 6, 0, MotionCommand::RaPlus);
+    Frame(0.066, 6, 0, MotionCommand::RaPlus);
+    EXPECT_EQ(WireBytes(), "RR");
+    Tick(0.9);
+    EXPECT_EQ(WireBytes(), "");
+    for (double t = 1.1; t < 5.0; t += 0.1)
+        Tick(t);
+    EXPECT_EQ(WireBytes(), "S");
+    EXPECT_TRUE(StatusText().endsWith(Line(kWatchdogStopText)));
+
+    Frame(5.0, 5, 0, MotionCommand::RaPlus);
+    EXPECT_EQ(WireBytes(), "R");
+    EXPECT_TRUE(StatusText().endsWith(Line(kWatchdogResumeText)));
+}
+
+TEST_F(GuidingPanelTest, FrameWatchdog_SilentWhileStoppedOrNotTracking)
+{
+    Frame(0.0, 0, 0, MotionCommand::Stop);
+    for (double t = 0.1; t < 3.0; t += 0.1)
+        Tick(t);
+    Frame(3.0, 6, 0, MotionCommand::RaPlus);
+    g_trackingStore.trackingEnabled = 0;
+    for (double t = 3.1; t < 6.0; t += 0.1)
+        Tick(t);
+    EXPECT_EQ(WireBytes(), "SR");
+}
+
+}  // namespace
