@@ -9,6 +9,7 @@
 #include "resources/Resource.h"
 #include "resources/Resources.h"
 #include "settings/Settings.h"
+#include "settings/SettingsStatus.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
 #include "tracking/WebCam.h"
@@ -73,7 +74,10 @@ BOOL CVeskoraDlg::OnInitDialog()
     m_raDirection = 0;
     m_decDirection = 0;
 
-    LoadOrCreateSettings(m_commands);
+    SettingsRepair repair = SettingsRepair::None;
+    LoadOrCreateSettings(m_commands, &repair);
+    if (const std::string status = SettingsStartupStatus(repair); !status.empty())
+        AppendStatus(QString::fromStdString(status));
 
     m_decSeconds = m_decMinutes = m_decDegrees = 0;
     m_raSeconds = m_raMinutes = m_raHours = 0;
