@@ -96,8 +96,8 @@ TEST_P(PanelFileContentTest, LogSaysWhatWasRepairedAndExitWritesAWholeFile)
     WriteSettingsFile(c.file);
     const PanelRun run = StartAndLeave();
     EXPECT_EQ(run.result, IDCANCEL);
-    EXPECT_EQ(run.statusAtStart, kGreeting + c.statusLine);
-    EXPECT_EQ(run.commands, c.commands);
+    EXPECT_EQ(run.statusAtStart.toStdString(), (kGreeting + c.statusLine).toStdString());
+    EXPECT_EQ(run.commands.strings, c.commands.strings);
     EXPECT_TRUE(run.exitBoxes.empty()) << BoxTexts();
     EXPECT_EQ(ReadSettingsFile(), c.savedAtExit);
 }
@@ -135,8 +135,8 @@ TEST_F(PanelSettingsFileTest, WriteProtectedFile_LoadedKeptAndSaidAtStartAndExit
     WriteSettingsFile(kStored);
     fs::permissions(kSettingsFileName, fs::perms(0444));
     const PanelRun run = StartAndLeave([] { LinkSettings::baudRate = 1200; });
-    EXPECT_EQ(run.statusAtStart, kGreeting + kCannotSave);
-    EXPECT_EQ(run.commands, Commands("X", "", "S"));
+    EXPECT_EQ(run.statusAtStart.toStdString(), (kGreeting + kCannotSave).toStdString());
+    EXPECT_EQ(run.commands.strings, Commands("X", "", "S").strings);
     ExpectNotSavedBox(run);
     EXPECT_EQ(ReadSettingsFile(), kStored);
     EXPECT_EQ(fs::status(kSettingsFileName).permissions(), fs::perms(0444));
@@ -195,8 +195,8 @@ TEST_F(PanelSettingsFileTest, PipeInPlaceOfFile_StartsAtOnceWithDefaultsAndKeeps
     const PanelRun run = StartAndLeave([&] { release.Started(); });
     EXPECT_FALSE(release.Released()) << "the start-up waited on the pipe";
     EXPECT_EQ(run.result, IDCANCEL);
-    EXPECT_EQ(run.statusAtStart, kGreeting + kCannotSave);
-    EXPECT_EQ(run.commands, DefaultSettings().commands);
+    EXPECT_EQ(run.statusAtStart.toStdString(), (kGreeting + kCannotSave).toStdString());
+    EXPECT_EQ(run.commands.strings, DefaultSettings().commands.strings);
     EXPECT_EQ(LinkSettings::portName, "COM1");
     ExpectNotSavedBox(run);
     EXPECT_TRUE(fs::is_fifo(kSettingsFileName));
@@ -215,14 +215,14 @@ TEST_F(PanelSettingsFileTest, LinkedFile_ExitSavesBesideTheLinksTarget)
     fs::create_symlink(target, kSettingsFileName);
 
     const PanelRun run = StartAndLeave([] { LinkSettings::baudRate = 1200; });
-    EXPECT_EQ(run.statusAtStart, kGreeting);
-    EXPECT_EQ(run.commands, Commands("X", "", "S"));
+    EXPECT_EQ(run.statusAtStart.toStdString(), kGreeting.toStdString());
+    EXPECT_EQ(run.commands.strings, Commands("X", "", "S").strings);
     EXPECT_TRUE(run.exitBoxes.empty()) << BoxTexts();
     EXPECT_TRUE(fs::is_symlink(kSettingsFileName));
     EXPECT_EQ(fs::read_symlink(kSettingsFileName), target);
     std::ifstream in(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "X\0\0\0U\0L\0S\0" "01200\0" "COM3\0"s);
-    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shared.inf"});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "shared.inf");
 }
 
 // ---- temporary files of a save that was killed ----
@@ -240,7 +240,7 @@ TEST_F(PanelSettingsFileTest, ExitRemovesTemporaryFilesOfKilledSaves)
 
     StartAndLeave();
     EXPECT_EQ(ReadSettingsFile(), kStored);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{kSettingsFileName});
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), kSettingsFileName);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(Fault, ReadOnlyWorkingDirectory)
         if (CanWriteHere())
             GTEST_SKIP() << "this process can still write into a directory of mode 0555";
         atStart = StartAndExit([&] {
-            EXPECT_EQ(StatusText(), QStringLiteral("통신상태창입니다.") + kCannotSave);
+            EXPECT_EQ(StatusText().toStdString(), (QStringLiteral("통신상태창입니다.") + kCannotSave).toStdString());
             EXPECT_EQ(Panel().m_commands[MotionCommand::RaPlus], "X");
             EXPECT_EQ(LinkSettings::baudRate, 19200);
             EXPECT_EQ(LinkSettings::portName, "COM2");
@@ -101,7 +101,7 @@ TEST_F(Fault, ReadOnlyWorkingDirectoryOnFirstRun)
         if (CanWriteHere())
             GTEST_SKIP() << "this process can still write into a directory of mode 0555";
         atStart = StartAndExit([&] {
-            EXPECT_EQ(StatusText(), QStringLiteral("통신상태창입니다.") + kCannotSave);
+            EXPECT_EQ(StatusText().toStdString(), (QStringLiteral("통신상태창입니다.") + kCannotSave).toStdString());
             EXPECT_EQ(Panel().m_commands, DefaultSettings().commands);
             EXPECT_EQ(LinkSettings::baudRate, 9600);
             EXPECT_EQ(LinkSettings::portName, "COM1");

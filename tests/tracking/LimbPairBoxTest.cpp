@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,8 @@ struct PairCase {
     char side1, side2;
     std::string ending;
     std::string text;
+
+    friend void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LimbPairBoxTest : public ::testing::TestWithParam<PairCase> {};
