@@ -1,9 +1,12 @@
 // The control box floods the line at 19,200 bytes a second for a while (60 s, or
 // VESKORA_FLOOD_SECONDS), through the real panel (offscreen), the real port object and a
 // real pseudo-terminal: how late the panel's 200 ms readout ticks come, and what the
-// memory does, for a flood of printable ASCII and one of random bytes. Memory is split
-// into the heap in use, the process's anonymous pages and the pages of mapped files
-// (fonts among them), each as its growth from the first sample after 5 s to the end.
+// memory does, for a flood of printable ASCII, one of random bytes, and one that repeats
+// every two-byte CP949 character. Memory is split into the heap in use, the process's
+// anonymous pages and the pages of mapped files (fonts among them), each as its growth
+// from the first sample after 5 s to the end; the heap also from just before the flood.
+// The toolkit keeps the glyphs it has drawn for the life of the process, so run each
+// benchmark in a process of its own (--benchmark_filter) for its memory figures.
 #include "app/VeskoraDlg.h"
 #include "platform/dialog/MessageBox.h"
 #include "resources/Resource.h"
@@ -202,6 +205,7 @@ void RunFlood(benchmark::State& state, const std::string& bytes)
             state.SkipWithError("the link did not open");
         } else {
             for (auto _ : state) {
+                const Memory before = MemoryNow();
                 CTickWatch watch(panel.GetWidget(), timerId);
                 QEventLoop loop;
                 std::size_t written = 0;
@@ -225,6 +229,8 @@ void RunFlood(benchmark::State& state, const std::string& bytes)
                 state.counters["max_tick_gap_ms"] = static_cast<double>(std::max(maxGap, end - previous));
                 const auto settled = std::find_if(watch.samples.begin(), watch.samples.end(),
                                                   [](const auto& s) { return s.atMs >= kSettleMs; });
+                if (!watch.samples.empty())
+                    state.counters["heap_from_start_kib"] = watch.samples.back().memory.heapKib - before.heapKib;
                 if (settled != watch.samples.end()) {
                     const Memory& first = settled->memory;
                     const Memory& last = watch.samples.back().memory;
@@ -242,6 +248,26 @@ void RunFlood(benchmark::State& state, const std::string& bytes)
     QDir::setCurrent(previousDir);
 }
 
+// Every lead byte 0x81-0xFE with every trail byte 0x41-0x5A, 0x61-0x7A, 0x81-0xFE, over
+// and over: every character the panel can ever show, the codes without one included.
+std::string EveryCp949Character(std::size_t size)
+{
+    std::string cycle;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x41; trail <= 0xFE; ++trail) {
+            if ((trail > 0x5A && trail < 0x61) || (trail > 0x7A && trail < 0x81))
+                continue;
+            cycle += static_cast<char>(lead);
+            cycle += static_cast<char>(trail);
+        }
+    }
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += cycle;
+    bytes.resize(size);
+    return bytes;
+}
+
 void BM_FloodPrintableAscii(benchmark::State& state)
 {
     RunFlood(state, PrintableAscii(kBytesPerSecond * static_cast<std::size_t>(FloodSeconds())));
@@ -250,8 +276,13 @@ void BM_FloodRandomBytes(benchmark::State& state)
 {
     RunFlood(state, RandomBytes(kBytesPerSecond * static_cast<std::size_t>(FloodSeconds())));
 }
+void BM_FloodEveryCp949Character(benchmark::State& state)
+{
+    RunFlood(state, EveryCp949Character(kBytesPerSecond * static_cast<std::size_t>(FloodSeconds())));
+}
 BENCHMARK(BM_FloodPrintableAscii)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_FloodRandomBytes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FloodEveryCp949Character)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
