@@ -114,7 +114,7 @@ bool WriteAndSync(const std::string& temporary, std::string_view bytes, const fs
     if (fd < 0)
         return false;
     struct stat previous{};
-    const bool keptMode = stat(target.c_str(), &previous) != 0 || fchmod(fd, previous.st_mode & 07777) == 0;
+    const bool keptMode = stat(target.c_str(), &previous) != 0 || fchmod(fd, previous.st_mode & 0777) == 0;
     const bool ok = keptMode && WriteAll(fd, bytes) && fsync(fd) == 0;
     return close(fd) == 0 && ok;
 }

@@ -1,6 +1,8 @@
 #include "settings/SettingsStatus.h"
 
-std::string SettingsRepairStatus(SettingsRepair repair)
+namespace {
+
+std::string RepairStatus(SettingsRepair repair)
 {
     switch (repair) {
     case SettingsRepair::Cut:
@@ -13,6 +15,8 @@ std::string SettingsRepairStatus(SettingsRepair repair)
     return {};
 }
 
+} // namespace
+
 std::string SettingsSaveStatus()
 {
     if (CanSaveSettings())
@@ -22,5 +26,5 @@ std::string SettingsSaveStatus()
 
 std::string SettingsStartupStatus(SettingsRepair repair)
 {
-    return SettingsRepairStatus(repair) + SettingsSaveStatus();
+    return RepairStatus(repair) + SettingsSaveStatus();
 }

@@ -5,10 +5,9 @@
 
 #include <string>
 
-// The line for a file that loading had to repair; empty for SettingsRepair::None.
-std::string SettingsRepairStatus(SettingsRepair repair);
 // The line that says the settings will not reach the file at exit, when
 // CanSaveSettings() says so now; empty when they can be saved. Writes nothing.
 std::string SettingsSaveStatus();
-// Both of the above, in that order: what the panel appends after loading.
+// What the panel appends after loading: a line for a file that loading had to repair,
+// then SettingsSaveStatus(); empty when there is nothing to tell.
 std::string SettingsStartupStatus(SettingsRepair repair);
