@@ -11,6 +11,7 @@
 #include "resources/Resource.h"
 #include "resources/Resources.h"
 #include "settings/Settings.h"
+#include "settings/SettingsStatus.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
 #include "tracking/WebCam.h"
@@ -75,8 +76,11 @@ BOOL CVeskoraDlg::OnInitDialog()
     m_decDirection = 0;
 
     MotionCommandSet commands;
-    LoadOrCreateSettings(commands);
+    SettingsRepair repair = SettingsRepair::None;
+    LoadOrCreateSettings(commands, &repair);
     m_motionLink.SetCommands(commands);
+    if (const std::string status = SettingsStartupStatus(repair); !status.empty())
+        AppendStatus(QString::fromStdString(status));
 
     m_decSeconds = m_decMinutes = m_decDegrees = 0;
     m_raSeconds = m_raMinutes = m_raHours = 0;

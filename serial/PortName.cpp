@@ -13,8 +13,15 @@ std::optional<std::string> ResolvePortName(const std::string& name)
 #ifdef _WIN32
     return name;
 #else
-    if (const char* device = std::getenv(("VESKORA_" + name).c_str()); device && *device)
-        return std::string(device);
+    // A relative path names a file of the working directory; the port object would
+    // look for it under /dev. Without a working directory it names nothing.
+    if (const char* device = std::getenv(("VESKORA_" + name).c_str()); device && *device) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(device, error);
+        if (error)
+            return std::nullopt;
+        return absolute.string();
+    }
     const std::string index(1, static_cast<char>(name[3] - 1));
     const std::string usb = "/dev/ttyUSB" + index;
     std::error_code error;

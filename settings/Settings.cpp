@@ -1,10 +1,11 @@
 #include "settings/Settings.h"
 
 #include "settings/AtomicFile.h"
+#include "settings/RegularFile.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <optional>
 #include <utility>
 
 namespace LinkSettings {
@@ -41,15 +42,17 @@ void AppendField(std::string& out, const std::string& text, std::size_t width)
 }
 
 // Reads one field from what is left of the bytes; never looks past the field or the
-// end of the input.
+// end of the input. Nothing for a field that the input ends inside.
 class FieldReader {
 public:
     explicit FieldReader(std::string_view bytes) : m_rest(bytes) {}
 
-    std::string Next(std::size_t width)
+    std::optional<std::string> Next(std::size_t width)
     {
         const std::string_view field = m_rest.substr(0, width);
         m_rest.remove_prefix(field.size());
+        if (field.size() < width)
+            return std::nullopt;
         return std::string(field.substr(0, field.find('\0')));
     }
 
@@ -101,14 +104,24 @@ std::string EncodeSettings(const StoredSettings& settings)
     return bytes;
 }
 
-StoredSettings DecodeSettings(std::string_view bytes)
+StoredSettings DecodeSettings(std::string_view bytes, SettingsRepair* repair)
 {
+    const StoredSettings defaults = DefaultSettings();
     FieldReader reader(bytes);
     StoredSettings settings;
     for (MotionCommand command : kFileCommandOrder)
-        settings.commands[command] = reader.Next(kCommandFieldWidth);
-    settings.baudRate = BaudRateFromText(reader.Next(kBaudFieldWidth));
-    settings.portName = reader.Next(kPortFieldWidth);
+        settings.commands[command] = reader.Next(kCommandFieldWidth).value_or(defaults.commands[command]);
+    const std::optional<std::string> baudText = reader.Next(kBaudFieldWidth);
+    settings.baudRate = baudText ? BaudRateFromText(*baudText) : defaults.baudRate;
+    settings.portName = reader.Next(kPortFieldWidth).value_or(defaults.portName);
+
+    const bool cut = bytes.size() < kSettingsFileSize;
+    std::string& stop = settings.commands[MotionCommand::Stop];
+    const bool emptyStop = stop.empty();
+    if (emptyStop)
+        stop = defaults.commands[MotionCommand::Stop];
+    if (repair)
+        *repair = cut ? SettingsRepair::Cut : emptyStop ? SettingsRepair::EmptyStop : SettingsRepair::None;
     return settings;
 }
 
@@ -128,23 +141,23 @@ bool Save(const StoredSettings& settings)
 
 } // namespace
 
-bool LoadOrCreateSettings(MotionCommandSet& commands)
+bool LoadOrCreateSettings(MotionCommandSet& commands, SettingsRepair* repair)
 {
-    std::ifstream file(kSettingsFileName, std::ios::binary);
-    if (file) {
-        std::array<char, kSettingsFileSize> buffer{};
-        file.read(buffer.data(), buffer.size());
-        // A short file is read as far as it goes; a read error (a directory in place of
-        // the file) counts as a file that cannot be read.
-        if (!file.bad()) {
-            const auto count = static_cast<std::size_t>(file.gcount());
-            Apply(DecodeSettings(std::string_view(buffer.data(), count)), commands);
-            return true;
-        }
+    if (repair)
+        *repair = SettingsRepair::None;
+    // A directory, a pipe or a device by that name counts as a file that cannot be read.
+    if (const std::optional<std::string> bytes = ReadRegularFile(kSettingsFileName, kSettingsFileSize)) {
+        Apply(DecodeSettings(*bytes, repair), commands);
+        return true;
     }
     const StoredSettings defaults = DefaultSettings();
     Apply(defaults, commands);
     return Save(defaults);
+}
+
+bool CanSaveSettings()
+{
+    return CanWriteFileAtomically(kSettingsFileName);
 }
 
 bool SaveSettings(const MotionCommandSet& commands)

@@ -1,13 +1,12 @@
 #include "tracking/LimbSide.h"
 
 #include "platform/dialog/MessageBox.h"
+#include "tracking/LimbPairBox.h"
 #include "tracking/Sse2.h"
 #include "tracking/TrackingStore.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 
 namespace {
@@ -28,13 +27,6 @@ float EdgeSum(PairSum pairSum)
 }
 
 void ShowWrongClick() { AfxMessageBox("림 클릭이 잘못되었습니다."); }
-
-void ShowPairResult(char side1, char side2, const char* ending)
-{
-    char text[128];
-    const int length = std::snprintf(text, sizeof text, "LimPosition1은 %c, 2는 %c%s", side1, side2, ending);
-    AfxMessageBox(std::string(text, static_cast<std::size_t>(length)));
-}
 
 void TestLimbSide(const std::uint8_t* patch, char& side, std::uint8_t* reference)
 {

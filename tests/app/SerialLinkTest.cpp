@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QSerialPort>
 
+#include <filesystem>
+
 namespace {
 
 using namespace std::string_literals;
@@ -52,6 +54,19 @@ TEST_F(SerialLinkTest, ConnectAtAnotherRate_LogNamesThatRate)
     LinkSettings::baudRate = 1200;
     Connect();
     EXPECT_EQ(StatusText(), QStringLiteral("1200COM1로 연결되었습니다."));
+}
+
+// VESKORA_COM1 names a path relative to the working directory: the file there, not one
+// under /dev.
+TEST_F(SerialLinkTest, RelativePortPath_OpensTheFileInTheWorkingDirectory)
+{
+    std::filesystem::create_symlink(Box().SlavePath(), "myport");
+    setenv("VESKORA_COM1", "myport", 1);
+    Connect();
+    EXPECT_EQ(StatusText(), kConnected);
+    Click(IDC_DEC_MINUS);
+    EXPECT_EQ(WireBytes(), "L");
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 }
 
 // ---- a port that cannot be opened ----

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -157,7 +158,8 @@ TEST_F(Fault, KillDuringSave)
     EXPECT_GT(sawSecond, 0);
 
     // Whatever temporary files the killed saves left, one of them even under this
-    // process's own name, the next save writes exactly the new file and reads back.
+    // process's own name, the next save writes exactly the new file, reads back, and
+    // leaves no temporary file behind: the killed processes are gone.
     std::ofstream(std::string(kSettingsFileName) + ".tmp-" + std::to_string(getpid()), std::ios::binary)
         << std::string(100, '\x7f');
     const StoredSettings third = Variant("Z", 4800, "COM4");
@@ -166,6 +168,10 @@ TEST_F(Fault, KillDuringSave)
     MotionCommandSet commands;
     ASSERT_TRUE(LoadOrCreateSettings(commands));
     EXPECT_EQ((StoredSettings{commands, LinkSettings::portName, LinkSettings::baudRate}), third);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{kSettingsFileName});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The working directory is read-only, for root too: start-up and exit go on, the file
-// that was there stays as it was, and at exit the operator is told that the settings
-// were not saved.
+// that was there stays as it was, the status log says at start-up that the settings
+// cannot be saved, and at exit the operator is told that they were not.
 #include "tests/fault/FaultPanel.h"
 
 #include <QDir>
@@ -14,6 +14,7 @@
 namespace {
 
 const std::string kNotSaved = "설정을 저장하지 못했습니다. 작업 폴더에 veskora.inf 파일을 쓸 수 없습니다.";
+const QString kCannotSave = QStringLiteral("\r\nveskora.inf 파일을 쓸 수 없어 종료할 때 설정이 저장되지 않습니다.");
 constexpr UINT kIconBits = 0xF0;
 // A stored file that is not the defaults: RA+ "X", 19200 baud, COM2.
 const std::string kStored("X\0D\0U\0L\0S\0" "19200\0" "COM2\0", 21);
@@ -81,6 +82,7 @@ TEST_F(Fault, ReadOnlyWorkingDirectory)
         if (CanWriteHere())
             GTEST_SKIP() << "this process can still write into a directory of mode 0555";
         atStart = StartAndExit([&] {
+            EXPECT_EQ(StatusText().toStdString(), (QStringLiteral("통신상태창입니다.") + kCannotSave).toStdString());
             EXPECT_EQ(Panel().Commands()[MotionCommand::RaPlus], "X");
             EXPECT_EQ(LinkSettings::baudRate, 19200);
             EXPECT_EQ(LinkSettings::portName, "COM2");
@@ -99,6 +101,7 @@ TEST_F(Fault, ReadOnlyWorkingDirectoryOnFirstRun)
         if (CanWriteHere())
             GTEST_SKIP() << "this process can still write into a directory of mode 0555";
         atStart = StartAndExit([&] {
+            EXPECT_EQ(StatusText().toStdString(), (QStringLiteral("통신상태창입니다.") + kCannotSave).toStdString());
             EXPECT_EQ(Panel().Commands(), DefaultSettings().commands);
             EXPECT_EQ(LinkSettings::baudRate, 9600);
             EXPECT_EQ(LinkSettings::portName, "COM1");

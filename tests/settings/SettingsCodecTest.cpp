@@ -146,33 +146,76 @@ INSTANTIATE_TEST_SUITE_P(
 // Every field without a NUL, so that a cut anywhere leaves a visible prefix.
 const std::string kFullFile = "AaBbCcDdEe19200\0COM4\0"s;
 
-TEST(SettingsCodec, ShortFileOfEveryLengthYieldsWhatWasRead)
+// A field that the bytes end inside takes its default; the fields before it keep what
+// they hold.
+TEST(SettingsCodec, ShortFileOfEveryLength_WholeFieldsKeptTheRestDefaults)
 {
-    const StoredSettings full = DecodeSettings(kFullFile);
+    SettingsRepair repair = SettingsRepair::None;
+    const StoredSettings full = DecodeSettings(kFullFile, &repair);
+    ASSERT_EQ(repair, SettingsRepair::None);
     ASSERT_EQ(full.commands[MotionCommand::RaPlus], "Aa");
     ASSERT_EQ(full.commands[MotionCommand::Stop], "Ee");
     ASSERT_EQ(full.baudRate, 19200);
     ASSERT_EQ(full.portName, "COM4");
 
+    const StoredSettings defaults = DefaultSettings();
+    const char* fileOrder[] = {"Aa", "Bb", "Cc", "Dd", "Ee"};
+    const MotionCommand slots[] = {MotionCommand::RaPlus, MotionCommand::RaMinus, MotionCommand::DecPlus,
+                                   MotionCommand::DecMinus, MotionCommand::Stop};
     for (std::size_t length = 0; length < kSettingsFileSize; ++length) {
         SCOPED_TRACE("length " + std::to_string(length));
         // A separate buffer of exactly this length, so that a read past it is caught.
         const std::string shortFile = kFullFile.substr(0, length);
-        const StoredSettings loaded = DecodeSettings(shortFile);
+        repair = SettingsRepair::None;
+        const StoredSettings loaded = DecodeSettings(shortFile, &repair);
 
-        const char* fileOrder[] = {"Aa", "Bb", "Cc", "Dd", "Ee"};
-        const MotionCommand slots[] = {MotionCommand::RaPlus, MotionCommand::RaMinus,
-                                       MotionCommand::DecPlus, MotionCommand::DecMinus,
-                                       MotionCommand::Stop};
+        EXPECT_EQ(repair, SettingsRepair::Cut);
         for (std::size_t i = 0; i < 5; ++i) {
-            const std::size_t start = 2 * i;
-            const std::size_t present = length > start ? std::min<std::size_t>(length - start, 2) : 0;
-            EXPECT_EQ(loaded.commands[slots[i]], std::string(fileOrder[i], present));
+            const bool whole = length >= 2 * i + 2;
+            EXPECT_EQ(loaded.commands[slots[i]], whole ? fileOrder[i] : defaults.commands[slots[i]]);
         }
-        EXPECT_EQ(loaded.baudRate, length >= 15 ? 19200 : 9600);  // the digits without their NUL still match
-        EXPECT_EQ(loaded.portName, length > 16 ? std::string("COM4", length - 16) : "");
+        EXPECT_EQ(loaded.baudRate, length >= 16 ? 19200 : 9600);
+        EXPECT_EQ(loaded.portName, "COM1");
     }
 }
+
+// STOP ends every motion, so an empty one is never taken; the other commands may be
+// empty, as the format allows.
+struct RepairCase {
+    const char* name;
+    std::string bytes;
+    SettingsRepair repair;
+    std::string raPlus;
+    std::string stop;
+};
+
+class SettingsRepairTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(SettingsRepairTest, TellsWhatWasPutInPlace)
+{
+    const RepairCase& c = GetParam();
+    SettingsRepair repair = SettingsRepair::None;
+    const StoredSettings loaded = DecodeSettings(c.bytes, &repair);
+    EXPECT_EQ(repair, c.repair);
+    EXPECT_EQ(loaded.commands[MotionCommand::RaPlus], c.raPlus);
+    EXPECT_EQ(loaded.commands[MotionCommand::Stop], c.stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsRepairTest,
+    ::testing::Values(
+        RepairCase{"WholeDefaults", kDefaultFile, SettingsRepair::None, "R", "S"},
+        RepairCase{"WholeWithEmptyMotionCommand", "\0\0" "D\0U\0L\0S\0" "09600\0COM1\0"s,
+                   SettingsRepair::None, "", "S"},
+        RepairCase{"WholeWithEmptyStop", "R\0D\0U\0L\0" "\0Z" "09600\0COM1\0"s,
+                   SettingsRepair::EmptyStop, "R", "S"},
+        RepairCase{"LongerWithEmptyStop", "R\0D\0U\0L\0" "\0\0" "09600\0COM1\0more"s,
+                   SettingsRepair::EmptyStop, "R", "S"},
+        RepairCase{"Empty", "", SettingsRepair::Cut, "R", "S"},
+        RepairCase{"CutInsideStop", "X\0D\0U\0L\0" "Q"s, SettingsRepair::Cut, "X", "S"},
+        RepairCase{"CutAfterAnEmptyStop", "X\0D\0U\0L\0" "\0\0" "096"s, SettingsRepair::Cut, "X", "S"},
+        RepairCase{"CutInsidePort", kDefaultFile.substr(0, 20), SettingsRepair::Cut, "R", "S"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsCodec, GarbageWithoutNulStaysInsideEachField)
 {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <random>
@@ -15,6 +17,8 @@
 #else
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +29,17 @@ using namespace std::string_literals;
 
 const std::string kDefaultFile =
     "\x52\x00\x44\x00\x55\x00\x4C\x00\x53\x00\x30\x39\x36\x30\x30\x00\x43\x4F\x4D\x31\x00"s;
+
+void WriteFile(const std::string& bytes)
+{
+    std::ofstream(kSettingsFileName, std::ios::binary) << bytes;
+}
+
+std::string ReadFile()
+{
+    std::ifstream in(kSettingsFileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // Runs each test in a fresh temporary directory as the working directory, with
 // LinkSettings as before any load.
@@ -51,17 +66,6 @@ protected:
         fs::current_path(m_previous);
         fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(m_dir);
-    }
-
-    static void WriteFile(const std::string& bytes)
-    {
-        std::ofstream(kSettingsFileName, std::ios::binary) << bytes;
-    }
-
-    static std::string ReadFile()
-    {
-        std::ifstream in(kSettingsFileName, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
     }
 
     std::vector<std::string> Entries() const
@@ -109,16 +113,20 @@ TEST_F(SettingsFileTest, ExistingFileIsLoadedAndLeftAsItIs)
     EXPECT_EQ(ReadFile(), bytes);
 }
 
-TEST_F(SettingsFileTest, ShortFileLoadsWhatItHoldsAndIsNotRewritten)
+// A file cut short: what lies wholly inside is kept, the rest takes the defaults; the
+// file is left for the exit to rewrite.
+TEST_F(SettingsFileTest, ShortFileKeepsWholeFieldsTakesDefaultsAndIsNotRewritten)
 {
     WriteFile("X\0Y"s);
     MotionCommandSet commands;
-    EXPECT_TRUE(LoadOrCreateSettings(commands));
-    EXPECT_EQ(commands[MotionCommand::RaPlus], "X");
-    EXPECT_EQ(commands[MotionCommand::RaMinus], "Y");
-    EXPECT_EQ(commands[MotionCommand::Stop], "");
+    SettingsRepair repair = SettingsRepair::None;
+    EXPECT_TRUE(LoadOrCreateSettings(commands, &repair));
+    EXPECT_EQ(repair, SettingsRepair::Cut);
+    MotionCommandSet expected = DefaultSettings().commands;
+    expected[MotionCommand::RaPlus] = "X";
+    EXPECT_EQ(commands, expected);
     EXPECT_EQ(LinkSettings::baudRate, 9600);
-    EXPECT_EQ(LinkSettings::portName, "");
+    EXPECT_EQ(LinkSettings::portName, "COM1");
     EXPECT_EQ(ReadFile(), "X\0Y"s);
 }
 
@@ -273,17 +281,188 @@ TEST_F(SettingsFileTest, DirectoryInPlaceOfFile_DefaultsAndCreationFails)
 }
 
 #ifndef _WIN32
-// Windows has no mode that keeps the owner from reading a file.
-TEST_F(SettingsFileTest, UnreadableFileIsReplacedByDefaults)
+// Mode 000: the owner took reading and writing away. The defaults are used and the
+// file is kept, as a write-protected one is.
+TEST_F(SettingsFileTest, UnreadableFileIsKeptAndDefaultsAreUsed)
 {
     if (RunningAsRoot())
-        GTEST_SKIP() << "root reads a file of mode 000; the directory test covers an unreadable file";
+        GTEST_SKIP() << "root reads a file of mode 000; the pipe and directory tests cover an unreadable file";
     WriteFile("1\0" "2\0"s);
     fs::permissions(kSettingsFileName, fs::perms::none);
     MotionCommandSet commands;
-    EXPECT_TRUE(LoadOrCreateSettings(commands));
+    EXPECT_FALSE(LoadOrCreateSettings(commands));
     EXPECT_EQ(commands, DefaultSettings().commands);
-    EXPECT_EQ(ReadFile(), kDefaultFile);
+    fs::permissions(kSettingsFileName, fs::perms::owner_read);
+    EXPECT_EQ(ReadFile(), "1\0" "2\0"s);
+}
+
+// A pipe by the file's name is not waited on: opening it would wait for a writer that
+// never comes. The load runs in a child that an alarm ends, so that a load that waits
+// fails here instead of hanging the run.
+TEST_F(SettingsFileTest, PipeInPlaceOfFile_DefaultsAtOnceAndThePipeStays)
+{
+    ASSERT_EQ(mkfifo(kSettingsFileName, 0644), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        MotionCommandSet commands;
+        const bool created = LoadOrCreateSettings(commands);
+        const bool defaults = commands == DefaultSettings().commands && LinkSettings::portName == "COM1";
+        _exit(!created && defaults ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the load waited on the pipe";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not the defaults, or the pipe was replaced";
+    EXPECT_TRUE(fs::is_fifo(kSettingsFileName));
+    EXPECT_EQ(Entries(), kOnlySettingsFile);
+}
+
+// What stands where the file should be and may not be replaced, for root too: save and
+// the start-up check both say no, and it stays as it was.
+struct KeptCase {
+    const char* name;
+    std::function<void()> make;
+    std::function<void()> expectKept;
+};
+
+class SettingsKeptTest : public SettingsFileTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(SettingsKeptTest, CannotBeSavedAndIsKept)
+{
+    const KeptCase& c = GetParam();
+    c.make();
+    const std::vector<std::string> before = Entries();
+    LinkSettings::portName = "COM2";
+    EXPECT_FALSE(CanSaveSettings());
+    EXPECT_FALSE(SaveSettings(DefaultSettings().commands));
+    c.expectKept();
+    EXPECT_EQ(Entries(), before);
+}
+
+const std::string kStored = "X\0D\0U\0L\0S\0" "19200\0" "COM3\0"s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsKeptTest,
+    ::testing::Values(
+        KeptCase{"WriteProtectedFile",
+                 [] {
+                     WriteFile(kStored);
+                     fs::permissions(kSettingsFileName, fs::perms(0444));
+                 },
+                 [] {
+                     EXPECT_EQ(ReadFile(), kStored);
+                     EXPECT_EQ(fs::status(kSettingsFileName).permissions(), fs::perms(0444));
+                 }},
+        KeptCase{"LinkToWriteProtectedFile",
+                 [] {
+                     std::ofstream("target.inf", std::ios::binary) << kStored;
+                     fs::permissions("target.inf", fs::perms(0444));
+                     fs::create_symlink("target.inf", kSettingsFileName);
+                 },
+                 [] {
+                     EXPECT_TRUE(fs::is_symlink(kSettingsFileName));
+                     EXPECT_EQ(ReadFile(), kStored);
+                 }},
+        KeptCase{"Pipe", [] { ASSERT_EQ(mkfifo(kSettingsFileName, 0644), 0); },
+                 [] { EXPECT_TRUE(fs::is_fifo(kSettingsFileName)); }},
+        KeptCase{"Directory", [] { fs::create_directory(kSettingsFileName); },
+                 [] { EXPECT_TRUE(fs::is_directory(kSettingsFileName)); }},
+        KeptCase{"LinkLoop",
+                 [] {
+                     fs::create_symlink("other.inf", kSettingsFileName);
+                     fs::create_symlink(kSettingsFileName, "other.inf");
+                 },
+                 [] { EXPECT_TRUE(fs::is_symlink(kSettingsFileName)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, StartUpCheckWritesNothing)
+{
+    EXPECT_TRUE(CanSaveSettings());
+    EXPECT_TRUE(Entries().empty());
+    WriteFile(kStored);
+    EXPECT_TRUE(CanSaveSettings());
+    EXPECT_EQ(ReadFile(), kStored);
+    EXPECT_EQ(Entries(), kOnlySettingsFile);
+}
+
+TEST_F(SettingsFileTest, SaveKeepsTheFilesPermissionBits)
+{
+    WriteFile(kStored);
+    fs::permissions(kSettingsFileName, fs::perms(0600));
+    LinkSettings::portName = "COM2";
+    ASSERT_TRUE(SaveSettings(DefaultSettings().commands));
+    EXPECT_EQ(fs::status(kSettingsFileName).permissions(), fs::perms(0600));
+}
+
+// A link, relative or absolute, to a file in another folder: loading reads the file it
+// leads to, saving replaces that file beside itself, and the link stays.
+struct LinkCase {
+    const char* name;
+    bool absolute;
+    bool targetExists;
+};
+
+class SettingsLinkTest : public SettingsFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SettingsLinkTest, FileBehindTheLinkIsReadAndReplaced)
+{
+    const LinkCase& c = GetParam();
+    fs::create_directory("elsewhere");
+    const fs::path target = c.absolute ? m_dir / "elsewhere" / "real.inf" : fs::path("elsewhere/real.inf");
+    if (c.targetExists)
+        std::ofstream(target, std::ios::binary) << kStored;
+    fs::create_symlink(target, kSettingsFileName);
+
+    MotionCommandSet commands;
+    ASSERT_TRUE(LoadOrCreateSettings(commands));
+    EXPECT_EQ(commands[MotionCommand::RaPlus], c.targetExists ? "X" : "R");
+    EXPECT_EQ(LinkSettings::portName, c.targetExists ? "COM3" : "COM1");
+
+    LinkSettings::portName = "COM4";
+    ASSERT_TRUE(CanSaveSettings());
+    ASSERT_TRUE(SaveSettings(commands));
+    EXPECT_TRUE(fs::is_symlink(kSettingsFileName));
+    EXPECT_EQ(ReadFile().substr(16), "COM4\0"s);
+    std::vector<std::string> besideTarget;
+    for (const auto& entry : fs::directory_iterator(m_dir / "elsewhere"))
+        besideTarget.push_back(entry.path().filename().string());
+    EXPECT_EQ(besideTarget, std::vector<std::string>{"real.inf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLinkTest,
+                         ::testing::Values(LinkCase{"Relative", false, true}, LinkCase{"Absolute", true, true},
+                                           LinkCase{"DanglingOnFirstRun", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A process that has ended, reaped, so that its id names no process.
+pid_t EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Temporary files of saves killed midway are removed at the next save; those of a
+// process that still runs, and files that only look alike, stay.
+TEST_F(SettingsFileTest, SaveRemovesTemporaryFilesOfEndedProcesses)
+{
+    const std::string prefix = std::string(kSettingsFileName) + ".tmp-";
+    const std::string ended = prefix + std::to_string(EndedProcessId());
+    const std::string running = prefix + std::to_string(getppid());
+    const std::string notAnId = prefix + "12ab";
+    for (const std::string& name : {ended, running, notAnId})
+        std::ofstream(name, std::ios::binary) << "left";
+    LinkSettings::portName = "COM1";
+    ASSERT_TRUE(SaveSettings(DefaultSettings().commands));
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> expected{kSettingsFileName, running, notAnId};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
 }
 #endif
 
