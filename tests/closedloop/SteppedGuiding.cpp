@@ -1,6 +1,7 @@
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include "app/VeskoraDlg.h"
+#include "guiding/DiscMeasurement.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/VideoTypes.h"
 #include "resources/Resource.h"
@@ -105,6 +106,7 @@ CSteppedGuiding::CSteppedGuiding(const ObservatoryOptions& options) : m_observat
 
 CSteppedGuiding::~CSteppedGuiding()
 {
+    m_hook.reset();
     m_panel.reset();
     // The program keeps the view to its end; here it goes with the panel.
     delete g_pWebCam;
@@ -145,11 +147,8 @@ bool CSteppedGuiding::Start(std::string* error)
     SetWebcamFormat();
 
     for (int id : {IDC_CONNECT, IDC_TRACK_TOGGLE}) {
-        CWnd* control = m_panel->GetDlgItem(id);
-        auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr;
-        if (!button)
+        if (!ClickButton(id))
             return fail("the panel has no button " + std::to_string(id));
-        button->click();
     }
     if (!m_panel->m_serial.IsOpen())
         return fail("the panel did not connect: " + m_panel->m_statusText.toStdString());
@@ -157,6 +156,37 @@ bool CSteppedGuiding::Start(std::string* error)
         return fail("frame processing did not switch on");
     m_boxes.Clear();
     return true;
+}
+
+bool CSteppedGuiding::ClickButton(int id)
+{
+    CWnd* control = m_panel ? m_panel->GetDlgItem(id) : nullptr;
+    auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr;
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+CGuidingHook& CSteppedGuiding::UseGuiding()
+{
+    if (!m_hook)
+        m_hook = std::make_unique<CGuidingHook>(*m_panel, [this] { return m_observatory.Time(); });
+    return *m_hook;
+}
+
+CalibrationResult CSteppedGuiding::Calibrate()
+{
+    m_calibration.emplace();
+    m_calibration->Start(m_observatory.Time());
+    const double end = m_observatory.Time() + 120.0;
+    while (m_calibration->Running() && m_observatory.Time() < end)
+        Step();
+    if (const auto stop = m_calibration->Cancel())
+        m_panel->SendMotionCommand(*stop);
+    const CalibrationResult result = m_calibration->Result();
+    m_calibration.reset();
+    return result;
 }
 
 void CSteppedGuiding::ClickLimb(int cx, int cy)
@@ -171,6 +201,8 @@ void CSteppedGuiding::Step()
                        [this](std::uint8_t* data, std::size_t size) { OnFrame(data, size); });
     // The box's replies reach the panel's status log, as they would between frames.
     QCoreApplication::processEvents();
+    if (m_hook && m_hook->GuardFiredAt() && g_trackingStore.trackingEnabled == 1)
+        ClickButton(IDC_TRACK_TOGGLE);
 }
 
 void CSteppedGuiding::Run(double seconds)
@@ -197,6 +229,11 @@ void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
     const Offset pointing{mount.PointingX(), mount.PointingY()};
     const TrackingStore& store = g_trackingStore;
     const int phaseBefore = store.trackingPhase;
+    if (m_calibration) {
+        const DiscMeasurement disc = MeasureDiscBgr(data, size, kFrameWidth, kFrameHeight);
+        if (const auto command = m_calibration->OnFrame(m_observatory.Time(), disc))
+            m_panel->SendMotionCommand(*command);
+    }
 
     VIDEOHDR frame{};
     frame.lpData = data;

@@ -3,9 +3,11 @@
 // its own port object and a real pseudo-terminal to the simulated control box, fed one
 // simulated webcam frame at a time. What the box hears moves the mount; the next frame
 // shows where the Sun went. Shared by the closed-loop tests and the guiding report.
+#include "guiding/Calibration.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/dialog/MessageBox.h"
 #include "sim/SimulatedObservatory.h"
+#include "tests/closedloop/GuidingHook.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QString>
@@ -78,6 +80,15 @@ public:
     // dropped from Boxes().
     bool Start(std::string* error);
 
+    // From now on each tracked frame's correction goes through the runaway guard and the
+    // guiding directions (the default until set). When the guard fires, processing is
+    // switched off after that frame, as "추적시작" does.
+    CGuidingHook& UseGuiding();
+    // Calibration, run to its end frame by frame: each frame's disc measured before the
+    // tracker sees the frame, each command answered sent on the panel's link as the
+    // direction buttons send theirs.
+    CalibrationResult Calibrate();
+
     // A press at (cx, cy) of the webcam picture, then the frame that detects its side.
     void ClickLimb(int cx, int cy);
     // One frame: drawn, handed to the frame handler as the capture service would, the
@@ -100,6 +111,7 @@ private:
         double y = 0.0;
     };
     void OnFrame(std::uint8_t* data, std::size_t size);
+    bool ClickButton(int id);
 
     CSimulatedObservatory m_observatory;
     MessageBoxRecorder m_boxes;
@@ -107,6 +119,8 @@ private:
     QString m_previousDir;
     CaptureDriverFactory m_previousFactory;
     std::unique_ptr<CVeskoraDlg> m_panel;
+    std::unique_ptr<CGuidingHook> m_hook;
+    std::optional<CCalibration> m_calibration;
     Offset m_reference1;  // the picture's offset on the frame of each limb's reference
     Offset m_reference2;
     std::optional<double> m_trackingStart;
