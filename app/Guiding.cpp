@@ -145,7 +145,8 @@ void CVeskoraDlg::OnCalibrationEnded()
     const CalibrationResult& result = m_calibration.Result();
     if (m_calibration.Running() || result.outcome == CalibrationOutcome::None)
         return;
-    const CalibrationResult ended = result;
+    m_lastCalibration = result;
+    const CalibrationResult& ended = m_lastCalibration;
     m_calibration = CCalibration();
     if (ended.outcome == CalibrationOutcome::Succeeded) {
         SetDirections(ended.directions);

@@ -57,6 +57,7 @@ public:
     void SetDirections(const GuidingDirections& directions);
     void StartCalibration();
     bool CalibrationRunning() const { return m_calibration.Running(); }
+    const CalibrationResult& LastCalibration() const { return m_lastCalibration; }
     // Seconds on the clock guiding runs on; a stepped simulation gives its own.
     void SetGuidingClock(std::function<double()> clock) { m_guidingClock = std::move(clock); }
     // One tick of the guiding timer: the watchdog and calibration's clock.
@@ -143,6 +144,7 @@ private:
     CRunawayGuard m_runawayGuard;
     CFrameWatchdog m_frameWatchdog;
     CCalibration m_calibration;
+    CalibrationResult m_lastCalibration;
     QTimer m_guidingTimer;
     QElapsedTimer m_guidingElapsed;
     std::function<double()> m_guidingClock;

@@ -5,9 +5,6 @@
 
 namespace {
 
-// The tracker's search reaches 15 pixels each way; a limb found there is lost.
-constexpr int kMaxShift = 15;
-
 bool CorrectsColumns(MotionCommand command)
 {
     return command == MotionCommand::RaPlus || command == MotionCommand::RaMinus;
@@ -39,8 +36,7 @@ void CRunawayGuard::SetEnabled(bool enabled)
 void CRunawayGuard::Reset()
 {
     m_fired = false;
-    m_suspect = false;
-    m_command = MotionCommand::Stop;
+    m_runs = {};
     m_recentCount = 0;
     m_recentNext = 0;
 }
@@ -49,30 +45,39 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
 {
     if (!m_enabled || m_fired)
         return false;
-    if (m_command != MotionCommand::Stop && time - m_lastTime > kRunawayMaxFrameGap)
-        m_command = MotionCommand::Stop;
+    if (time - m_lastTime > kRunawayMaxFrameGap)
+        m_runs = {};
     m_lastTime = time;
     Remember(shiftW, shiftH);
 
-    // This frame shows what the run's correction has done so far.
-    const bool wrong = m_command != MotionCommand::Stop && RunHasGoneWrong(shiftW, shiftH);
-    const bool lost = std::abs(shiftW) >= kMaxShift || std::abs(shiftH) >= kMaxShift;
-    const bool resting = trackerCommand == MotionCommand::Stop && time - m_lastCorrection <= kRunawayPause;
-    const bool goesOn = trackerCommand == m_command || resting;
-    if (wrong && (lost || (m_suspect && goesOn))) {
-        m_fired = true;
-        m_suspect = false;
-        m_command = MotionCommand::Stop;
-        return true;
+    // This frame shows what the runs' corrections have done so far.
+    const bool correcting = trackerCommand != MotionCommand::Stop;
+    const int calledAxis = CorrectsColumns(trackerCommand) ? 0 : 1;
+    for (int axis = 0; axis < 2; ++axis) {
+        Run& run = m_runs[axis];
+        if (run.command == MotionCommand::Stop)
+            continue;
+        const bool wrong = GoneWrong(run, shiftW, shiftH);
+        const bool calledAgain = trackerCommand == run.command;
+        const bool reversed = correcting && calledAxis == axis && !calledAgain;
+        const bool goesOn = calledAgain || (!reversed && time - run.lastCorrection <= kRunawayPause);
+        if (wrong && run.wrongFrames + 1 >= kRunawayFrames && goesOn) {
+            m_fired = true;
+            m_runs = {};
+            return true;
+        }
+        run.wrongFrames = wrong && goesOn ? run.wrongFrames + 1 : 0;
+        if (!goesOn)
+            run = {};
+        else if (calledAgain)
+            run.lastCorrection = time;
+        CountAcrossAgain(run, trackerCommand, axis);
     }
-    m_suspect = wrong && goesOn;
-    if (!goesOn)
-        StartRun(time, trackerCommand);
-    else if (trackerCommand == m_command)
-        m_lastCorrection = time;
+    if (correcting && m_runs[calledAxis].command == MotionCommand::Stop)
+        Start(m_runs[calledAxis], time, trackerCommand);
     // The frames so far show the picture before this correction moves it: none of them
     // can tell where a later run starts.
-    if (trackerCommand != MotionCommand::Stop)
+    if (correcting)
         m_recentCount = 0;
     return false;
 }
@@ -85,22 +90,48 @@ void CRunawayGuard::Remember(int shiftW, int shiftH)
     m_recentCount = std::min(m_recentCount + 1, 3);
 }
 
-void CRunawayGuard::StartRun(double time, MotionCommand command)
+void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
 {
     const int newest = (m_recentNext + 2) % 3;
-    m_command = command;
-    m_startW = Middle(m_recentW, m_recentCount, m_recentW[newest]);
-    m_startH = Middle(m_recentH, m_recentCount, m_recentH[newest]);
-    m_lastCorrection = time;
+    run = {};
+    run.command = command;
+    run.startW = Middle(m_recentW, m_recentCount, m_recentW[newest]);
+    run.startH = Middle(m_recentH, m_recentCount, m_recentH[newest]);
+    // Along its own axis the run starts no nearer than the frame that called for it saw
+    // the limb: a search that strayed on the frames before cannot make it look pushed away.
+    int& along = CorrectsColumns(command) ? run.startW : run.startH;
+    const int called = CorrectsColumns(command) ? m_recentW[newest] : m_recentH[newest];
+    along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
+    run.lastCorrection = time;
 }
 
-bool CRunawayGuard::RunHasGoneWrong(int shiftW, int shiftH) const
+void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis)
 {
-    const bool columns = CorrectsColumns(m_command);
-    const int sign = CorrectionSign(m_command);
-    const int cameBack = ((columns ? m_startW : m_startH) - (columns ? shiftW : shiftH)) * sign;
-    const int across = std::abs((columns ? shiftH : shiftW) - (columns ? m_startH : m_startW));
+    if (run.command == MotionCommand::Stop)
+        return;
+    const bool otherCorrected = trackerCommand != MotionCommand::Stop && CorrectsColumns(trackerCommand) != (axis == 0);
+    if (otherCorrected) {
+        run.acrossCounts = false;
+        run.acrossWait = 3;
+        return;
+    }
+    if (run.acrossWait == 0 || --run.acrossWait > 0)
+        return;
+    const int newest = (m_recentNext + 2) % 3;
+    if (axis == 0)
+        run.startH = Middle(m_recentH, m_recentCount, m_recentH[newest]);
+    else
+        run.startW = Middle(m_recentW, m_recentCount, m_recentW[newest]);
+    run.acrossCounts = true;
+}
+
+bool CRunawayGuard::GoneWrong(const Run& run, int shiftW, int shiftH) const
+{
+    const bool columns = CorrectsColumns(run.command);
+    const int sign = CorrectionSign(run.command);
+    const int cameBack = ((columns ? run.startW : run.startH) - (columns ? shiftW : shiftH)) * sign;
+    const int across = std::abs((columns ? shiftH : shiftW) - (columns ? run.startH : run.startW));
     if (-cameBack >= kRunawayMove)
         return true;
-    return across >= kRunawayMove && across > cameBack;
+    return run.acrossCounts && across >= kRunawayMove && across > cameBack;
 }

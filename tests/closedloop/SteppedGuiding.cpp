@@ -1,6 +1,7 @@
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include "app/VeskoraDlg.h"
+#include "guiding/GuidingTexts.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/VideoTypes.h"
 #include "resources/Resource.h"
@@ -144,12 +145,11 @@ bool CSteppedGuiding::Start(std::string* error)
     m_panel->ShowWindow(SW_SHOW);
     SetWebcamFormat();
 
+    // The panel's guiding runs on the simulation's clock.
+    m_panel->SetGuidingClock([this] { return m_observatory.Time(); });
     for (int id : {IDC_CONNECT, IDC_TRACK_TOGGLE}) {
-        CWnd* control = m_panel->GetDlgItem(id);
-        auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr;
-        if (!button)
+        if (!ClickButton(id))
             return fail("the panel has no button " + std::to_string(id));
-        button->click();
     }
     if (!m_panel->IsLinkOpen())
         return fail("the panel did not connect: " + m_panel->StatusText().toStdString());
@@ -157,6 +157,32 @@ bool CSteppedGuiding::Start(std::string* error)
         return fail("frame processing did not switch on");
     m_boxes.Clear();
     return true;
+}
+
+bool CSteppedGuiding::ClickButton(int id)
+{
+    CWnd* control = m_panel ? m_panel->GetDlgItem(id) : nullptr;
+    auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr;
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+CalibrationResult CSteppedGuiding::Calibrate()
+{
+    m_panel->StartCalibration();
+    const double end = m_observatory.Time() + 120.0;
+    while (m_panel->CalibrationRunning() && m_observatory.Time() < end)
+        Step();
+    if (g_trackingStore.trackingEnabled == 0)
+        ClickButton(IDC_TRACK_TOGGLE);
+    return m_panel->LastCalibration();
+}
+
+void CSteppedGuiding::SetDirections(const GuidingDirections& directions)
+{
+    m_panel->SetDirections(directions);
 }
 
 void CSteppedGuiding::ClickLimb(int cx, int cy)
@@ -171,6 +197,13 @@ void CSteppedGuiding::Step()
                        [this](std::uint8_t* data, std::size_t size) { OnFrame(data, size); });
     // The box's replies reach the panel's status log, as they would between frames.
     QCoreApplication::processEvents();
+    // The guard's box stays where its status line is soon replaced by the box's reply.
+    if (!m_guardFiredAt) {
+        for (const MessageBoxRequest& box : m_boxes.Boxes()) {
+            if (box.text == kRunawayBoxText)
+                m_guardFiredAt = m_observatory.Time();
+        }
+    }
 }
 
 void CSteppedGuiding::Run(double seconds)

@@ -3,6 +3,8 @@
 // its own port object and a real pseudo-terminal to the simulated control box, fed one
 // simulated webcam frame at a time. What the box hears moves the mount; the next frame
 // shows where the Sun went. Shared by the closed-loop tests and the guiding report.
+#include "guiding/Calibration.h"
+#include "guiding/GuidingDirections.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/dialog/MessageBox.h"
 #include "sim/SimulatedObservatory.h"
@@ -78,6 +80,13 @@ public:
     // dropped from Boxes().
     bool Start(std::string* error);
 
+    // Calibration from the panel's menu, run frame by frame to its end; processing is on
+    // again after it, as Start left it.
+    CalibrationResult Calibrate();
+    void SetDirections(const GuidingDirections& directions);
+    // When the panel's runaway guard stopped tracking, if it did.
+    std::optional<double> GuardFiredAt() const { return m_guardFiredAt; }
+
     // A press at (cx, cy) of the webcam picture, then the frame that detects its side.
     void ClickLimb(int cx, int cy);
     // One frame: drawn, handed to the frame handler as the capture service would, the
@@ -100,6 +109,7 @@ private:
         double y = 0.0;
     };
     void OnFrame(std::uint8_t* data, std::size_t size);
+    bool ClickButton(int id);
 
     CSimulatedObservatory m_observatory;
     MessageBoxRecorder m_boxes;
@@ -111,4 +121,5 @@ private:
     Offset m_reference2;
     std::optional<double> m_trackingStart;
     std::vector<GuidedFrame> m_tracked;
+    std::optional<double> m_guardFiredAt;
 };

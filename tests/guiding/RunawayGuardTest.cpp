@@ -58,15 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"CorrectedColumns", {{4, 0, RaPlus}, {3, 0, Stop}, {2, 0, Stop}, {3, 1, Stop}}, -1},
         SequenceCase{"CorrectionsOnBothAxes",
                      {{4, 3, RaPlus}, {3, 3, Stop}, {2, 4, DecPlus}, {2, 3, Stop}, {-4, 0, RaMinus}, {-3, 0, Stop}}, -1},
-        SequenceCase{"ReversedColumns", {{4, 0, RaPlus}, {5, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {8, 0, RaPlus}}, 4},
-        SequenceCase{"ReversedNegativeColumns", {{-4, 1, RaMinus}, {-5, 1, RaMinus}, {-7, 1, RaMinus}, {-8, 1, RaMinus}}, 3},
-        SequenceCase{"ReversedRows", {{0, 4, DecPlus}, {0, 5, DecPlus}, {1, 7, DecPlus}, {1, 7, DecPlus}}, 3},
-        SequenceCase{"SwappedAxes", {{4, 0, RaPlus}, {4, -1, RaPlus}, {4, -2, RaPlus}, {5, -3, RaPlus}, {5, -4, RaPlus}}, 4},
-        SequenceCase{"SwappedTheOtherWay", {{-4, 2, RaMinus}, {-4, 3, RaMinus}, {-4, 4, RaMinus}, {-5, 5, RaMinus}, {-5, 6, RaMinus}}, 4},
+        SequenceCase{"ReversedColumns", {{4, 0, RaPlus}, {5, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {8, 0, RaPlus}, {9, 0, RaPlus}}, 5},
+        SequenceCase{"ReversedNegativeColumns", {{-4, 1, RaMinus}, {-5, 1, RaMinus}, {-7, 1, RaMinus}, {-8, 1, RaMinus}, {-9, 1, RaMinus}}, 4},
+        SequenceCase{"ReversedRows", {{0, 4, DecPlus}, {0, 5, DecPlus}, {1, 7, DecPlus}, {1, 7, DecPlus}, {1, 8, DecPlus}}, 4},
+        SequenceCase{"SwappedAxes", {{4, 0, RaPlus}, {4, -1, RaPlus}, {4, -2, RaPlus}, {5, -3, RaPlus}, {5, -4, RaPlus}, {5, -5, RaPlus}}, 5},
+        SequenceCase{"SwappedTheOtherWay", {{-4, 2, RaMinus}, {-4, 3, RaMinus}, {-4, 4, RaMinus}, {-5, 5, RaMinus}, {-5, 6, RaMinus}, {-5, 7, RaMinus}}, 5},
         // Corrections on and off, as seeing makes them near the bound: still one run.
         SequenceCase{"SwappedWithPauses",
                      {{0, 4, DecPlus}, {1, 4, Stop}, {1, 4, DecPlus}, {2, 4, DecPlus}, {2, 4, Stop}, {3, 4, DecPlus},
-                      {3, 4, DecPlus}, {3, 4, Stop}}, 6},
+                      {3, 4, DecPlus}, {3, 4, Stop}}, 7},
         // A rest longer than a pause ends the run.
         SequenceCase{"LongRestEndsTheRun",
                      {{0, 4, DecPlus}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop},
@@ -81,20 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
                      {{8, 0, RaPlus}, {6, 1, RaPlus}, {4, 2, RaPlus}, {3, 3, Stop}}, -1},
         // One frame's seeing looks like a correction gone wrong; the next frame does not.
         SequenceCase{"OneFramesShake", {{4, 0, RaPlus}, {4, 3, RaPlus}, {3, 1, Stop}, {4, -1, RaPlus}, {7, 0, RaPlus}, {3, 0, Stop}}, -1},
-        // The search ran to its limit: the tracker stops, the correction before has failed.
-        SequenceCase{"LostAfterCorrecting", {{4, 0, RaPlus}, {5, 0, RaPlus}, {15, 0, Stop}}, 2},
+        // The search ran to its limit and stays there: the tracker stops, the correction
+        // before has failed. Once at the limit is no proof: the search can stray.
+        SequenceCase{"LostAfterCorrecting", {{4, 0, RaPlus}, {5, 0, RaPlus}, {15, 0, Stop}, {15, 0, Stop}, {15, 0, Stop}}, 4},
+        // The search strays to a wrong match on two frames in a row; the third is right.
+        SequenceCase{"StraysTwice", {{4, -3, RaPlus}, {3, 2, Stop}, {2, 2, Stop}, {3, -4, DecMinus}, {3, -3, Stop}}, -1},
+        SequenceCase{"StrayLimitOnce", {{4, 0, RaPlus}, {15, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}}, -1},
         SequenceCase{"LostWhileStopped", {{3, 0, Stop}, {15, 0, Stop}, {15, -15, Stop}}, -1},
         // A mount that does not move while the drift goes on: slow, but it adds up.
         SequenceCase{"BoxSilent", {{4, 0, RaPlus}, {4, 0, RaPlus}, {5, 0, RaPlus}, {5, 0, RaPlus},
-                                   {6, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {7, 0, RaPlus}}, 7},
+                                   {6, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {7, 0, RaPlus}, {7, 0, RaPlus}}, 8},
         SequenceCase{"ComingBackOverall", {{4, 0, RaPlus}, {3, 0, Stop}, {5, 0, RaPlus}, {6, 0, RaPlus},
                                            {3, 0, Stop}, {4, 0, RaPlus}, {6, 0, RaPlus}, {3, 0, Stop}}, -1},
         // Moves older than 1.5 s are forgotten.
         SequenceCase{"OldMovesForgotten",
                      {{4, 0, RaPlus, 100.0}, {6, 0, Stop}, {4, 0, RaPlus, 101.6}, {5, 0, RaPlus}, {5, 0, Stop}}, -1},
         // Across a gap the motion may have been stopped: the move tells nothing.
-        SequenceCase{"GapTellsNothing", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 101.5}, {8, 0, RaPlus}, {10, 0, RaPlus}, {11, 0, RaPlus}}, 4},
-        SequenceCase{"ShortGapCounts", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 100.9}, {7, 0, RaPlus}}, 2}),
+        SequenceCase{"GapTellsNothing", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 101.5}, {8, 0, RaPlus}, {10, 0, RaPlus}, {11, 0, RaPlus}, {12, 0, RaPlus}}, 5},
+        SequenceCase{"ShortGapCounts", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 100.9}, {7, 0, RaPlus}, {7, 0, RaPlus}}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
@@ -102,15 +106,18 @@ TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
     CRunawayGuard guard;
     EXPECT_TRUE(guard.Enabled());
     EXPECT_FALSE(guard.OnTrackedFrame(0.0, 4, 0, RaPlus));
-    EXPECT_FALSE(guard.OnTrackedFrame(0.1, 8, 0, RaPlus));  // once could be seeing
-    EXPECT_TRUE(guard.OnTrackedFrame(0.2, 12, 0, RaPlus));
-    EXPECT_FALSE(guard.OnTrackedFrame(0.3, 15, 0, Stop));
+    EXPECT_FALSE(guard.OnTrackedFrame(0.1, 8, 0, RaPlus));  // once or twice could be a stray
+    EXPECT_FALSE(guard.OnTrackedFrame(0.2, 12, 0, RaPlus));
+    EXPECT_TRUE(guard.OnTrackedFrame(0.3, 15, 0, Stop));
+    EXPECT_FALSE(guard.OnTrackedFrame(0.4, 15, 0, Stop));
     EXPECT_TRUE(guard.Fired());
 
     guard.Reset();
     EXPECT_FALSE(guard.Fired());
     EXPECT_FALSE(guard.OnTrackedFrame(5.0, 4, 0, RaPlus));
-    EXPECT_TRUE(guard.OnTrackedFrame(5.1, 15, 0, Stop));
+    EXPECT_FALSE(guard.OnTrackedFrame(5.1, 15, 0, Stop));
+    EXPECT_FALSE(guard.OnTrackedFrame(5.2, 15, 0, Stop));
+    EXPECT_TRUE(guard.OnTrackedFrame(5.3, 15, 0, Stop));
 
     guard.Reset();
     guard.SetEnabled(false);
