@@ -44,7 +44,9 @@ void CVeskoraDlg::LoadGuidingSettings()
     }
     if (!side.contains(kDirectionsKey))
         return;
-    const ParsedDirections parsed = ParseDirections(side.value(kDirectionsKey).toString().toStdString());
+    // Written by hand without quotes, the value reads as a list split at its comma.
+    const QString text = side.value(kDirectionsKey).toStringList().join(QLatin1Char(','));
+    const ParsedDirections parsed = ParseDirections(text.toStdString());
     m_guidingDirections = parsed.directions;
     if (!parsed.ok)
         AppendStatus(Line(kDamagedDirectionsText));

@@ -109,6 +109,13 @@ TEST_F(SideFileTest, KeptDirections_ReadAtStart)
     EXPECT_FALSE(StatusText().contains(m_damaged));
 }
 
+TEST_F(SideFileTest, DirectionsWrittenByHandWithoutQuotes_Read)
+{
+    StartWith("[guiding]\ndirections=DEC-, RA+\n");
+    EXPECT_EQ(Panel().Directions(), (GuidingDirections{MotionCommand::DecMinus, MotionCommand::RaPlus}));
+    EXPECT_FALSE(StatusText().contains(m_damaged));
+}
+
 TEST_F(SideFileTest, DamagedDirections_DefaultWithOneLine)
 {
     StartWith("[guiding]\ndirections=RA+,RA-\n");
