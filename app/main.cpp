@@ -1,10 +1,13 @@
-// Start-up: the command line, the real message box, and, with --simulate, the simulated
-// observatory in place of the hardware.
+// Start-up: the command line, the real message box, with --desktop the user's data folder
+// as working directory, and, with --simulate, the simulated observatory in place of the
+// hardware.
 #include "app/ExitSignals.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
+#include "platform/dialog/MessageBox.h"
 #include "platform/dialog/QtMessageBox.h"
+#include "settings/SettingsFolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +18,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("veskora"));
     QApplication::setApplicationVersion(QStringLiteral("1.5"));
 
     QCommandLineParser parser;
@@ -36,6 +40,12 @@ int main(int argc, char** argv)
         QStringLiteral("sim-mirror"),
         QStringLiteral("With --simulate: the picture mirror-flipped, as behind a star diagonal."));
     parser.addOption(mirror);
+    const QCommandLineOption desktop(
+        QStringLiteral("desktop"),
+        QStringLiteral("Started from the desktop menu: keep veskora.inf in the user's data "
+                       "folder (~/.local/share/veskora, created when missing) instead of the "
+                       "working directory."));
+    parser.addOption(desktop);
     parser.process(application);
 
     ObservatoryOptions simulated;
@@ -56,6 +66,15 @@ int main(int argc, char** argv)
         if (g_pMainDlg)
             g_pMainDlg->Quit();
     });
+
+    if (parser.isSet(desktop)) {
+        const std::string error = EnterUserDataFolder();
+        if (!error.empty()) {
+            std::fprintf(stderr, "veskora: %s\n", error.c_str());
+            AfxMessageBox("사용자 데이터 폴더에 설정 파일을 둘 수 없습니다: " + error, MB_ICONERROR);
+            return 1;
+        }
+    }
 
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {
