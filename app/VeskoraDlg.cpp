@@ -86,12 +86,14 @@ BOOL CVeskoraDlg::OnInitDialog()
     m_raSeconds = m_raMinutes = m_raHours = 0;
 
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        // Our own items come first: the menu still ends with the separator and About.
+        systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE,
+                               QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
         if (!aboutText.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, QString::fromStdString(aboutText));
         }
-        systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE, QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
     }
 
     SetIcon(m_hIcon, TRUE);
