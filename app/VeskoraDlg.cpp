@@ -1,6 +1,7 @@
 #include "app/VeskoraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/GuideMonitor.h"
 #include "app/StopKey.h"
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
@@ -68,6 +69,8 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     ResetTrackingStore(g_trackingStore);
     ResetTrackerState(g_trackerState);
+    m_guideMonitor = std::make_unique<CGuideMonitor>(
+        g_trackerState, [this](const QString& line) { AppendStatus(line); });
 
     m_slewLatched = 0;
     m_raDirection = 0;
@@ -105,6 +108,7 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
+    EndGuideSession();
     if (!SaveSettings(m_motionLink.Commands())) {
         AfxMessageBox("설정을 저장하지 못했습니다. 작업 폴더에 veskora.inf 파일을 쓸 수 없습니다.",
                       MB_ICONERROR, GetSafeHwnd());
@@ -127,6 +131,8 @@ void CVeskoraDlg::OnStopKey()
 {
     const bool trackingStopped =
         g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker());
+    if (g_trackingStore.trackingEnabled == 0)
+        EndGuideSession();
     if (trackingStopped || SendMotionCommand(MotionCommand::Stop)) {
         ClearDirections();
         m_slewLatched = 0;
@@ -198,12 +204,23 @@ void CVeskoraDlg::OnTrackingButton()
 {
     if (ToggleTracking(ProcessTracker()))
         ClearDirections();
+    if (g_trackingStore.trackingEnabled == 0)
+        EndGuideSession();
 }
 
 void CVeskoraDlg::OnTrackPointResetButton()
 {
     if (ResetTrackPoints(ProcessTracker()))
         ClearDirections();
+    EndGuideSession();
+}
+
+// Tracking has ended, however it ended: the guide log is finished and the session's
+// figures told.
+void CVeskoraDlg::EndGuideSession()
+{
+    if (m_guideMonitor)
+        m_guideMonitor->EndSession();
 }
 
 void CVeskoraDlg::SetCommands(const MotionCommandSet& commands)

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
+class CGuideMonitor;
 class CWebCam;
 
 class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
@@ -30,6 +32,10 @@ public:
     void AppendStatus(const QString& text);
     void ScrollStatusToEnd();
     const QString& StatusText() const { return m_statusText; }
+
+    // How guiding goes: the guide record, log and session figures; none before
+    // OnInitDialog.
+    CGuideMonitor* GuideMonitor() const { return m_guideMonitor.get(); }
 
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
@@ -86,6 +92,7 @@ private:
     void OnScreenSetting();
     void OnTrackingButton();
     void OnTrackPointResetButton();
+    void EndGuideSession();
 
     // Fields, in the panel's declaration order.
     SkyPositionSnapshot m_positionSnapshot;
@@ -107,6 +114,7 @@ private:
     HICON m_hIcon = nullptr;
     int m_slewLatched = 0;
     UINT_PTR m_timerId = 0;
+    std::unique_ptr<CGuideMonitor> m_guideMonitor;
 };
 
 extern CVeskoraDlg* g_pMainDlg;

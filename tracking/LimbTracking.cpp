@@ -57,7 +57,10 @@ int TrackLimb(const Tracker& tracker)
     std::snprintf(text, sizeof text, "RA방향%d DEC방향%d", shiftW, shiftH);
     tracker.state.readout.assign(text);
     tracker.panel->ShowTrackShift(tracker.state.readout);
-    SendTrackingCommand(tracker, CorrectionFor(shiftW, shiftH));
+    const MotionCommand command = CorrectionFor(shiftW, shiftH);
+    SendTrackingCommand(tracker, command);
+    if (tracker.state.observer)
+        tracker.state.observer->OnTrackedFrame(shiftW, shiftH, command);
     return 1;
 }
 
