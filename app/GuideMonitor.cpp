@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -89,8 +90,12 @@ void CGuideMonitor::OpenLog(const GuideSample& start)
     const double ago = m_recorder.Now() - start.time;
     const QDateTime began = QDateTime::currentDateTime().addMSecs(-qRound64(ago * 1000.0));
     const QDir folder(GuideLogFolder());
-    m_logPath = folder.filePath(
-        QStringLiteral("Veskora_GuideLog_%1.txt").arg(began.toString(QStringLiteral("yyyy-MM-dd_HHmmss"))));
+    // Sessions that start within one second get a number after the time.
+    const QString stem = QStringLiteral("Veskora_GuideLog_") +
+                         began.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    m_logPath = folder.filePath(stem + QStringLiteral(".txt"));
+    for (int n = 2; QFileInfo::exists(m_logPath); ++n)
+        m_logPath = folder.filePath(stem + QStringLiteral("_%1.txt").arg(n));
     GuideLogSettings settings;
     settings.program = "Veskora version " VESKORA_VERSION;
     settings.mount = "Veskora control box";

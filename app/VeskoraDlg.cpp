@@ -6,6 +6,7 @@
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
+#include "guiding/ui/GuideGraphWnd.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/PaintDC.h"
 #include "resources/Resource.h"
@@ -19,6 +20,7 @@
 
 CVeskoraDlg* g_pMainDlg = nullptr;
 CWebCam* g_pWebCam = nullptr;
+bool g_showGuideGraphAtStart = false;
 
 CVeskoraDlg::CVeskoraDlg(CWnd* parent)
     : CDialog(LoadDialogTemplate(IDD_VESKORA_DIALOG), parent),
@@ -46,6 +48,7 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
 
 CVeskoraDlg::~CVeskoraDlg()
 {
+    delete m_guideGraph;  // it reads the guide record, which goes with the monitor
     if (g_pMainDlg == this) {
         g_pMainDlg = nullptr;
         g_pTrackingPanel = nullptr;
@@ -89,6 +92,7 @@ BOOL CVeskoraDlg::OnInitDialog()
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, QString::fromStdString(aboutText));
         }
+        systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
     }
 
     SetIcon(m_hIcon, TRUE);
@@ -103,6 +107,8 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     g_pMainDlg = this;
     g_pTrackingPanel = this;
+    if (g_showGuideGraphAtStart)
+        ShowGuideGraph();
     return TRUE;
 }
 
@@ -145,6 +151,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == IDM_GUIDEGRAPH) {
+        ShowGuideGraph();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -166,6 +174,22 @@ void CVeskoraDlg::OnPaint()
                                            GetSystemMetrics(SM_CYICON));
     CPaintDC dc(this);
     dc.DrawIcon(at.x, at.y, m_hIcon);
+}
+
+void CVeskoraDlg::ShowGuideGraph()
+{
+    if (!m_guideMonitor)
+        return;
+    if (!m_guideGraph)
+        m_guideGraph = new CGuideGraphWnd(m_guideMonitor->Ring(), GetWidget());
+    m_guideGraph->show();
+    m_guideGraph->raise();
+    m_guideGraph->activateWindow();
+}
+
+CGuideGraphWnd* CVeskoraDlg::GuideGraph() const
+{
+    return m_guideGraph;
 }
 
 void CVeskoraDlg::OnAbout()

@@ -8,11 +8,13 @@
 #include "settings/MotionCommand.h"
 #include "tracking/TrackingPanel.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
+class CGuideGraphWnd;
 class CGuideMonitor;
 class CWebCam;
 
@@ -36,6 +38,9 @@ public:
     // How guiding goes: the guide record, log and session figures; none before
     // OnInitDialog.
     CGuideMonitor* GuideMonitor() const { return m_guideMonitor.get(); }
+    // "추적 그래프", opened from the right-click menu; made on first use, then shown again.
+    void ShowGuideGraph();
+    CGuideGraphWnd* GuideGraph() const;
 
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
@@ -115,9 +120,12 @@ private:
     int m_slewLatched = 0;
     UINT_PTR m_timerId = 0;
     std::unique_ptr<CGuideMonitor> m_guideMonitor;
+    QPointer<CGuideGraphWnd> m_guideGraph;
 };
 
 extern CVeskoraDlg* g_pMainDlg;
+// --graph: the panel opens "추적 그래프" as it starts.
+extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
 
 // Where a minimised window draws its icon, centred in the client area.

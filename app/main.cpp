@@ -1,6 +1,7 @@
 // Start-up: the command line, the real message box, and, with --simulate, the simulated
 // observatory in place of the hardware.
 #include "app/ExitSignals.h"
+#include "app/GuideMonitor.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
@@ -24,7 +25,18 @@ int main(int argc, char** argv)
         QStringLiteral("Run against a simulated telescope: a control box on a pseudo-terminal "
                        "that every COM port opens, and a simulated Sun as webcam."));
     parser.addOption(simulate);
+    const QCommandLineOption graph(QStringLiteral("graph"),
+                                   QStringLiteral("Open the guide graph (추적 그래프) at start-up."));
+    parser.addOption(graph);
+    const QCommandLineOption logDir(
+        QStringLiteral("log-dir"),
+        QStringLiteral("Write the guide logs to DIR (default: Veskora in the documents folder)."),
+        QStringLiteral("DIR"));
+    parser.addOption(logDir);
     parser.process(application);
+    g_showGuideGraphAtStart = parser.isSet(graph);
+    if (parser.isSet(logDir))
+        SetGuideLogFolder(parser.value(logDir));
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,

@@ -13,6 +13,7 @@ constexpr int IDD_RS232_SETTING = 133;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDM_ABOUTBOX = 0x0010;
+constexpr int IDM_GUIDEGRAPH = 0x0020;
 
 // Main control panel
 constexpr int IDC_CONNECT = 1000;

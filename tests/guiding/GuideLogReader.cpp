@@ -116,6 +116,9 @@ std::optional<GuideLog> ReadGuideLog(const std::string& path, std::string* error
                 row.errorCode = static_cast<int>(Number(fields, columns, "ErrorCode").value_or(0));
                 section->rows.push_back(row);
             } catch (const std::exception&) {
+                // A last line without its line break was cut off (a full disk, a kill).
+                if (in.eof())
+                    break;
                 *error = "unreadable frame row: " + line;
                 return std::nullopt;
             }

@@ -3,7 +3,7 @@
 // description, not from our writer: sections open with "Guiding Begins at", hold a column
 // label line starting "Frame,", comma-separated frame rows (text fields in double quotes,
 // empty fields allowed, lines starting "INFO:" interspersed) and close with "Guiding Ends
-// at". Columns are found by their labels.
+// at". Columns are found by their labels. A last line cut off mid-row is left out.
 #include <optional>
 #include <string>
 #include <vector>

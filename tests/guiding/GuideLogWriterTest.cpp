@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -169,5 +170,42 @@ TEST_F(GuideLogWriterTest, KilledProcessLeavesEveryFlushedRow)
     // Row 100 waits for the next frame to know its duration; rows 1-99 were flushed.
     ASSERT_EQ(log.sections[0].rows.size(), 99u);
     EXPECT_EQ(log.sections[0].rows.back().frame, 99);
+}
+
+// The disk fills mid-session (a file-size limit in a child process stands in for it):
+// the writer notices at a flush and stops, and the rows before stay readable.
+TEST_F(GuideLogWriterTest, DiskFullMidSessionKeepsTheRowsBefore)
+{
+    const std::string path = PathOf("full.txt");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        CGuideLogWriter writer;
+        if (!writer.Open(path, kSettings, "t", 0.0, nullptr) || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(1);
+        int flushes = 0;
+        for (int i = 0; i < 1000 && !writer.Failed(); ++i) {
+            writer.Take(Frame(i * 0.066, 1, 1, MotionCommand::Stop));
+            if (i % 15 == 14) {
+                writer.Flush();
+                ++flushes;
+            }
+        }
+        // Failed, and taking more after the failure does no harm.
+        writer.Take(Frame(1000.0, 1, 1, MotionCommand::Stop));
+        writer.Take(Mark(1001.0, GuideMark::End), "t");
+        _exit(writer.Failed() && flushes > 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not notice the full disk";
+    const GuideLog log = Read(path);
+    ASSERT_EQ(log.sections.size(), 1u);
+    EXPECT_GE(log.sections[0].rows.size(), 15u);
+    for (std::size_t i = 0; i < log.sections[0].rows.size(); ++i)
+        EXPECT_EQ(log.sections[0].rows[i].frame, static_cast<int>(i) + 1);
 }
 #endif
