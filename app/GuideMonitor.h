@@ -35,6 +35,10 @@ public:
     // Hands what the record holds to the log and the figures; the timer calls it.
     void Drain();
 
+    // The record's times from this clock (seconds); the steady clock by default. The
+    // stepped simulation gives its virtual time.
+    void UseClock(CGuideRecorder::Clock clock) { m_recorder.SetClock(std::move(clock)); }
+
     const CGuideRing& Ring() const { return m_ring; }
     QString LogPath() const { return m_logPath; }
 

@@ -29,6 +29,11 @@ void CGuideRecorder::OnTrackedFrame(int shiftW, int shiftH, MotionCommand sent)
                             IsLostLimb(shiftW, shiftH)});
 }
 
+void CGuideRecorder::SetClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(SteadySeconds);
+}
+
 bool CGuideRecorder::EndSession()
 {
     if (!m_inSession)

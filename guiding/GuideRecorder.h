@@ -19,6 +19,8 @@ public:
     bool EndSession();
     bool InSession() const { return m_inSession; }
     double Now() const { return m_clock(); }
+    // Another clock from now on (a simulation's virtual time); the default when empty.
+    void SetClock(Clock clock);
 
 private:
     CGuideRing& m_ring;

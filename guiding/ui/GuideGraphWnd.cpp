@@ -17,10 +17,12 @@ namespace {
 
 constexpr double kSpans[] = {30.0, 120.0, 600.0};
 constexpr double kBand = 3.0;
-// The shifts run from -15 to 15; the marks sit in lanes above and below them.
-constexpr double kCommandLane = 17.0;
+// The shifts run from -15 to 15; the marks sit in lanes above and below them: STOP on
+// its own lane so that it never hides a correction.
+constexpr double kStopLane = 18.0;
+constexpr double kCorrectionLane = 17.0;
 constexpr double kMarkerLane = -17.0;
-constexpr double kAxisLimit = 18.0;
+constexpr double kAxisLimit = 19.0;
 
 const char* CommandName(MotionCommand command)
 {
@@ -62,7 +64,7 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ring(ring)
 {
     setWindowTitle(QStringLiteral("추적 그래프"));
-    resize(720, 420);
+    resize(900, 460);
 
     m_span = new QComboBox(this);
     m_span->addItems({QStringLiteral("30초"), QStringLiteral("2분"), QStringLiteral("10분")});
@@ -93,15 +95,15 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent)
     m_chart->addSeries(band);
 
     m_shiftW = new QLineSeries;
-    m_shiftW->setName(QStringLiteral("RA (shiftW)"));
+    m_shiftW->setName(QStringLiteral("RA"));
     m_shiftW->setColor(QColor(200, 30, 30));
     m_shiftH = new QLineSeries;
-    m_shiftH->setName(QStringLiteral("DEC (shiftH)"));
+    m_shiftH->setName(QStringLiteral("DEC"));
     m_shiftH->setColor(QColor(30, 60, 200));
     m_chart->addSeries(m_shiftW);
     m_chart->addSeries(m_shiftH);
-    for (MotionCommand command : {MotionCommand::DecMinus, MotionCommand::DecPlus,
-                                  MotionCommand::RaMinus, MotionCommand::RaPlus,
+    for (MotionCommand command : {MotionCommand::RaPlus, MotionCommand::RaMinus,
+                                  MotionCommand::DecPlus, MotionCommand::DecMinus,
                                   MotionCommand::Stop}) {
         m_commandMarks[static_cast<int>(command)] =
             AddMarks(QString::fromUtf8(CommandName(command)), CommandColour(command), 7.0, true);
@@ -188,7 +190,8 @@ void CGuideGraphWnd::Redraw()
             break;
         }
         inForce = sample.command;
-        commands[static_cast<int>(sample.command)].append(QPointF(x, kCommandLane));
+        commands[static_cast<int>(sample.command)].append(
+            QPointF(x, sample.command == MotionCommand::Stop ? kStopLane : kCorrectionLane));
         shiftW.append(QPointF(x, sample.shiftW));
         shiftH.append(QPointF(x, sample.shiftH));
         if (sample.lost) {

@@ -30,6 +30,7 @@ constexpr int kLeftLimbY = 120;
 constexpr int kBottomLimbX = 160;
 constexpr int kBottomLimbY = 210;
 constexpr double kRunSeconds = 30.0;
+constexpr double kGraphSeconds = 25.0;
 
 const QString kLogFailure = QStringLiteral("추적 기록을 쓸 수 없습니다");
 
@@ -54,6 +55,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_guiding->Start(&error)) << error;
+        // The record runs on the simulation's virtual clock, as a camera's frames would.
+        CSimulatedObservatory* observatory = &m_guiding->Observatory();
+        g_pMainDlg->GuideMonitor()->UseClock([observatory] { return observatory->Time(); });
         m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
         m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
         ASSERT_TRUE(m_guiding->Tracking());
@@ -108,6 +112,8 @@ TEST_F(GuideLogClosedLoop, LogHoldsTheRunsFramesAndRmsAndTheSummaryFollows)
     EXPECT_EQ(section.rows.size(), frames.size());
     EXPECT_NEAR(section.RmsDx(), std::sqrt(sumW / measured), 1e-9);
     EXPECT_NEAR(section.RmsDy(), std::sqrt(sumH / measured), 1e-9);
+    ASSERT_FALSE(section.rows.empty());
+    EXPECT_NEAR(section.rows.back().time, frames.back().time - frames.front().time, 0.0005);
     int corrections = 0;
     for (const GuideLogRow& row : section.rows)
         corrections += !row.raDirection.empty() || !row.decDirection.empty();
@@ -149,7 +155,7 @@ TEST_F(GuideLogClosedLoop, GraphDrawsEveryTrackedFrameWithItsMarks)
     g_pMainDlg->ShowGuideGraph();
     CGuideGraphWnd* graph = g_pMainDlg->GuideGraph();
     ASSERT_NE(graph, nullptr);
-    m_guiding->Run(kRunSeconds);
+    m_guiding->Run(kGraphSeconds);  // all of it inside the 30 s the graph opens on
     graph->Refresh();
 
     int corrections = 0;
@@ -159,13 +165,13 @@ TEST_F(GuideLogClosedLoop, GraphDrawsEveryTrackedFrameWithItsMarks)
         const auto* points = qobject_cast<QXYSeries*>(series);
         if (!points)
             continue;
-        if (series->name() == QStringLiteral("RA (shiftW)"))
+        if (series->name() == QStringLiteral("RA"))
             shiftPoints = points->count();
         else if (series->name() == QStringLiteral("시작"))
             startMarks = points->count();
-        else if (series->name().startsWith(QStringLiteral("RA")) ||
-                 series->name().startsWith(QStringLiteral("DEC+")) ||
-                 series->name().startsWith(QStringLiteral("DEC−")))
+        else if (series->name() != QStringLiteral("DEC") &&
+                 (series->name().startsWith(QStringLiteral("RA")) ||
+                  series->name().startsWith(QStringLiteral("DEC"))))
             corrections += points->count();
     }
     EXPECT_EQ(shiftPoints, static_cast<int>(m_guiding->TrackedFrames().size()));

@@ -82,8 +82,8 @@ TEST_F(GuideGraphTest, SpanDecidesTheFramesDrawnAndTheRms)
     };
     for (const Case& c : cases) {
         graph.ChooseSpan(c.span);
-        EXPECT_EQ(Series(graph, "RA (shiftW)")->count(), c.frames) << c.span;
-        EXPECT_EQ(Series(graph, "DEC (shiftH)")->count(), c.frames) << c.span;
+        EXPECT_EQ(Series(graph, "RA")->count(), c.frames) << c.span;
+        EXPECT_EQ(Series(graph, "DEC")->count(), c.frames) << c.span;
         EXPECT_EQ(Series(graph, "RA+")->count(), 1) << c.span;
         EXPECT_EQ(Series(graph, "STOP")->count(), c.frames - 1) << c.span;
         EXPECT_EQ(Series(graph, "림 놓침")->count(), 1) << c.span;
