@@ -87,12 +87,13 @@ BOOL CVeskoraDlg::OnInitDialog()
     m_raSeconds = m_raMinutes = m_raHours = 0;
 
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        // Ahead of the separator, so that the menu still ends with the About item.
+        systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
         if (!aboutText.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, QString::fromStdString(aboutText));
         }
-        systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
     }
 
     SetIcon(m_hIcon, TRUE);

@@ -55,9 +55,6 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_guiding->Start(&error)) << error;
-        // The record runs on the simulation's virtual clock, as a camera's frames would.
-        CSimulatedObservatory* observatory = &m_guiding->Observatory();
-        g_pMainDlg->GuideMonitor()->UseClock([observatory] { return observatory->Time(); });
         m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
         m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
         ASSERT_TRUE(m_guiding->Tracking());

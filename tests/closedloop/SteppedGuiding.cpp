@@ -1,5 +1,6 @@
 #include "tests/closedloop/SteppedGuiding.h"
 
+#include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/VideoTypes.h"
@@ -142,6 +143,8 @@ bool CSteppedGuiding::Start(std::string* error)
     if (!m_panel->Create(nullptr))
         return fail("the control panel cannot be created");
     m_panel->ShowWindow(SW_SHOW);
+    // The guide record, log and graph run on the virtual clock, as on a camera's frames.
+    m_panel->GuideMonitor()->UseClock([this] { return m_observatory.Time(); });
     SetWebcamFormat();
 
     for (int id : {IDC_CONNECT, IDC_TRACK_TOGGLE}) {
