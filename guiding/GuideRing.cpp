@@ -2,13 +2,6 @@
 
 #include <stdexcept>
 
-bool IsLostLimb(int shiftW, int shiftH)
-{
-    constexpr int kSearchLimit = 15;
-    return shiftW == kSearchLimit || shiftW == -kSearchLimit || shiftH == kSearchLimit ||
-           shiftH == -kSearchLimit;
-}
-
 CGuideRing::CGuideRing(std::size_t capacity) : m_samples(capacity)
 {
     if (capacity == 0)

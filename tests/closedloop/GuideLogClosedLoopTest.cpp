@@ -176,6 +176,7 @@ TEST_F(GuideLogClosedLoop, GraphDrawsEveryTrackedFrameWithItsMarks)
     EXPECT_GT(corrections, 0);
 
     const QByteArray screenshot = qgetenv("VESKORA_SCREENSHOT");
-    if (!screenshot.isEmpty())
+    if (!screenshot.isEmpty()) {
         EXPECT_TRUE(graph->grab().save(QString::fromLocal8Bit(screenshot)));
+    }
 }
