@@ -87,6 +87,7 @@ void CVeskoraDlg::OnRunaway()
     SendMotionCommand(MotionCommand::Stop);
     g_trackingStore.trackingEnabled = 0;
     m_frameWatchdog.Reset();
+    EndGuideSession();
     AppendStatus(Line(kRunawayLogText));
     ShowLater(std::string(kRunawayBoxText), MB_ICONEXCLAMATION);
 }

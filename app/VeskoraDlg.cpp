@@ -1,11 +1,13 @@
 #include "app/VeskoraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/GuideMonitor.h"
 #include "app/StopKey.h"
 #include "guiding/GuidingTexts.h"
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
+#include "guiding/ui/GuideGraphWnd.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/PaintDC.h"
 #include "resources/Resource.h"
@@ -20,6 +22,7 @@
 
 CVeskoraDlg* g_pMainDlg = nullptr;
 CWebCam* g_pWebCam = nullptr;
+bool g_showGuideGraphAtStart = false;
 
 CVeskoraDlg::CVeskoraDlg(CWnd* parent)
     : CDialog(LoadDialogTemplate(IDD_VESKORA_DIALOG), parent),
@@ -47,6 +50,7 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
 
 CVeskoraDlg::~CVeskoraDlg()
 {
+    delete m_guideGraph;  // it reads the guide record, which goes with the monitor
     if (g_pMainDlg == this) {
         g_pMainDlg = nullptr;
         g_pTrackingPanel = nullptr;
@@ -70,6 +74,8 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     ResetTrackingStore(g_trackingStore);
     ResetTrackerState(g_trackerState);
+    m_guideMonitor = std::make_unique<CGuideMonitor>(
+        g_trackerState, [this](const QString& line) { AppendStatus(line); });
 
     m_slewLatched = 0;
     m_raDirection = 0;
@@ -89,6 +95,7 @@ BOOL CVeskoraDlg::OnInitDialog()
         // Our own items come first: the menu still ends with the separator and About.
         systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE,
                                QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
+        systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
         if (!aboutText.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
@@ -109,12 +116,15 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     g_pMainDlg = this;
     g_pTrackingPanel = this;
+    if (g_showGuideGraphAtStart)
+        ShowGuideGraph();
     return TRUE;
 }
 
 void CVeskoraDlg::OnCancel()
 {
     CancelCalibration();
+    EndGuideSession();
     if (!SaveSettings(m_motionLink.Commands())) {
         AfxMessageBox("설정을 저장하지 못했습니다. 작업 폴더에 veskora.inf 파일을 쓸 수 없습니다.",
                       MB_ICONERROR, GetSafeHwnd());
@@ -138,6 +148,8 @@ void CVeskoraDlg::OnStopKey()
     CancelCalibration();
     const bool trackingStopped =
         g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker());
+    if (g_trackingStore.trackingEnabled == 0)
+        EndGuideSession();
     if (trackingStopped || SendMotionCommand(MotionCommand::Stop)) {
         ClearDirections();
         m_slewLatched = 0;
@@ -155,6 +167,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
             CancelCalibration();
         else
             StartCalibration();
+    } else if ((id & 0xFFF0) == IDM_GUIDEGRAPH) {
+        ShowGuideGraph();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -176,6 +190,22 @@ void CVeskoraDlg::OnPaint()
                                            GetSystemMetrics(SM_CYICON));
     CPaintDC dc(this);
     dc.DrawIcon(at.x, at.y, m_hIcon);
+}
+
+void CVeskoraDlg::ShowGuideGraph()
+{
+    if (!m_guideMonitor)
+        return;
+    if (!m_guideGraph)
+        m_guideGraph = new CGuideGraphWnd(m_guideMonitor->Ring(), GetWidget());
+    m_guideGraph->show();
+    m_guideGraph->raise();
+    m_guideGraph->activateWindow();
+}
+
+CGuideGraphWnd* CVeskoraDlg::GuideGraph() const
+{
+    return m_guideGraph;
 }
 
 void CVeskoraDlg::OnAbout()
@@ -217,6 +247,8 @@ void CVeskoraDlg::OnTrackingButton()
     m_frameWatchdog.Reset();
     if (g_trackingStore.trackingEnabled != 0)
         m_runawayGuard.Reset();
+    if (g_trackingStore.trackingEnabled == 0)
+        EndGuideSession();
 }
 
 void CVeskoraDlg::OnTrackPointResetButton()
@@ -225,6 +257,15 @@ void CVeskoraDlg::OnTrackPointResetButton()
         ClearDirections();
     m_frameWatchdog.Reset();
     m_runawayGuard.Reset();
+    EndGuideSession();
+}
+
+// Tracking has ended, however it ended: the guide log is finished and the session's
+// figures told.
+void CVeskoraDlg::EndGuideSession()
+{
+    if (m_guideMonitor)
+        m_guideMonitor->EndSession();
 }
 
 void CVeskoraDlg::SetCommands(const MotionCommandSet& commands)

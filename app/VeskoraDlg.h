@@ -13,13 +13,17 @@
 #include "tracking/TrackingPanel.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <memory>
 
+class CGuideGraphWnd;
+class CGuideMonitor;
 class CWebCam;
 
 class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
@@ -38,6 +42,13 @@ public:
     void AppendStatus(const QString& text);
     void ScrollStatusToEnd();
     const QString& StatusText() const { return m_statusText; }
+
+    // How guiding goes: the guide record, log and session figures; none before
+    // OnInitDialog.
+    CGuideMonitor* GuideMonitor() const { return m_guideMonitor.get(); }
+    // "추적 그래프", opened from the right-click menu; made on first use, then shown again.
+    void ShowGuideGraph();
+    CGuideGraphWnd* GuideGraph() const;
 
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
@@ -109,6 +120,7 @@ private:
     void OnScreenSetting();
     void OnTrackingButton();
     void OnTrackPointResetButton();
+    void EndGuideSession();
 
     // Guiding
     void LoadGuidingSettings();
@@ -148,9 +160,13 @@ private:
     QTimer m_guidingTimer;
     QElapsedTimer m_guidingElapsed;
     std::function<double()> m_guidingClock;
+    std::unique_ptr<CGuideMonitor> m_guideMonitor;
+    QPointer<CGuideGraphWnd> m_guideGraph;
 };
 
 extern CVeskoraDlg* g_pMainDlg;
+// --graph: the panel opens "추적 그래프" as it starts.
+extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
 
 // Where a minimised window draws its icon, centred in the client area.

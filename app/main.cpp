@@ -2,6 +2,7 @@
 // as working directory, and, with --simulate, the simulated observatory in place of the
 // hardware.
 #include "app/ExitSignals.h"
+#include "app/GuideMonitor.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
@@ -46,7 +47,18 @@ int main(int argc, char** argv)
                        "folder (~/.local/share/veskora, created when missing) instead of the "
                        "working directory."));
     parser.addOption(desktop);
+    const QCommandLineOption graph(QStringLiteral("graph"),
+                                   QStringLiteral("Open the guide graph (추적 그래프) at start-up."));
+    parser.addOption(graph);
+    const QCommandLineOption logDir(
+        QStringLiteral("log-dir"),
+        QStringLiteral("Write the guide logs to DIR (default: Veskora in the documents folder)."),
+        QStringLiteral("DIR"));
+    parser.addOption(logDir);
     parser.process(application);
+    g_showGuideGraphAtStart = parser.isSet(graph);
+    if (parser.isSet(logDir))
+        SetGuideLogFolder(parser.value(logDir));
 
     ObservatoryOptions simulated;
     bool isNumber = false;

@@ -2,10 +2,12 @@
 // panel, its port on a pseudo-terminal, the simulated box, mount and Sun) run for several
 // mount drifts and seeings, one table row each. A report, not a test: it prints figures
 // and judges nothing.
+#include "app/GuideMonitor.h"
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
@@ -78,7 +80,13 @@ int main(int argc, char** argv)
     const QCommandLineOption minutesOption("minutes", "Simulated minutes per row (default 10).",
                                            "minutes", "10");
     parser.addOption(minutesOption);
+    const QCommandLineOption logDirOption(
+        "log-dir", "Keep each row's guide log in DIR (default: a temporary folder, discarded).",
+        "DIR");
+    parser.addOption(logDirOption);
     parser.process(app);
+    QTemporaryDir discardedLogs;
+    SetGuideLogFolder(parser.isSet(logDirOption) ? parser.value(logDirOption) : discardedLogs.path());
     bool valid = false;
     const double minutes = parser.value(minutesOption).toDouble(&valid);
     if (!valid || minutes <= 0.0) {

@@ -1,6 +1,7 @@
 // Frame to wire: from a frame handed to the frame callback to the command bytes readable
 // at the simulated control box's end of the pseudo-terminal, through the real panel and
 // the real port object. Median and 99th percentile over 1,000 tracked frames.
+#include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "bench/LimbFrames.h"
 #include "platform/dialog/MessageBox.h"
@@ -62,8 +63,12 @@ void BM_FrameToWireLatency(benchmark::State& state)
         SetMessageBoxFunction([](const MessageBoxRequest&) { return IDOK; });
 
     {
+        SetGuideLogFolder(workDir.path());
         CVeskoraDlg panel;
         panel.Create(nullptr);
+        // Argument 1: with "추적 그래프" open, redrawing on its timer between frames.
+        if (state.range(0) == 1)
+            panel.ShowGuideGraph();
         qobject_cast<QAbstractButton*>(panel.GetDlgItem(IDC_CONNECT)->GetWidget())->click();
 
         // Both limbs chosen on the Sun as the operator would: left limb, then bottom limb.
@@ -115,8 +120,9 @@ void BM_FrameToWireLatency(benchmark::State& state)
     SetMessageBoxFunction(previousBoxes);
     qunsetenv("VESKORA_COM1");
     QDir::setCurrent(previousDir);
+    SetGuideLogFolder({});
 }
-BENCHMARK(BM_FrameToWireLatency)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToWireLatency)->Arg(0)->Arg(1)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // float sums of the worst search) and against a peer (OpenCV's phaseCorrelate and
 // matchTemplate on the same patch pairs), all in one run.
 #include "bench/AllocationCounter.h"
+#include "guiding/GuideRecorder.h"
 #include "bench/LimbFrames.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/FrameImage.h"
@@ -144,6 +145,19 @@ void BM_OnCaptureFrame_Phase4(benchmark::State& state)
     RunFrames(state, Sun());
 }
 BENCHMARK(BM_OnCaptureFrame_Phase4);
+
+// As BM_OnCaptureFrame_Phase4, with the guide record written for every frame as the
+// panel writes it.
+void BM_OnCaptureFrame_Phase4Recorded(benchmark::State& state)
+{
+    CGuideRing ring;
+    CGuideRecorder recorder(ring);
+    StartSunTracking();
+    g_trackerState.observer = &recorder;
+    RunFrames(state, Sun());
+    g_trackerState.observer = nullptr;
+}
+BENCHMARK(BM_OnCaptureFrame_Phase4Recorded);
 
 void BM_OnCaptureFrame_Phase4Worst(benchmark::State& state)
 {

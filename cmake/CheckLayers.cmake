@@ -25,6 +25,7 @@ set(layer_veskora_tracking 2)
 set(layer_veskora_webcam 2)
 set(layer_veskora_skyposition 2)
 set(layer_veskora_guiding 2)
+set(layer_veskora_guiding_ui 2)
 set(layer_veskora_recording 2)
 set(layer_veskora_panel 3)
 set(layer_veskora 4)
@@ -37,6 +38,7 @@ set(same_layer_edges
     "veskora_webcam -> veskora_tracking"
     "veskora_guiding -> veskora_tracking"
     "veskora_guiding -> veskora_settings"
+    "veskora_guiding_ui -> veskora_guiding"
     "veskora_recording -> veskora_capture")
 set(qt_free veskora_dialog_core veskora_codepage veskora_settings veskora_tracking veskora_portname
     veskora_skyposition veskora_guiding)

@@ -14,6 +14,7 @@ constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDM_ABOUTBOX = 0x0010;
 constexpr int IDM_CALIBRATE = 0x0020;
+constexpr int IDM_GUIDEGRAPH = 0x0030;
 
 // Main control panel
 constexpr int IDC_CONNECT = 1000;

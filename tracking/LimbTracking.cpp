@@ -60,6 +60,8 @@ int TrackLimb(const Tracker& tracker)
     const MotionCommand correction = CorrectionFor(shiftW, shiftH);
     tracker.panel->SendCorrection(shiftW, shiftH, correction);
     tracker.state.lastCommand = correction;
+    if (tracker.state.observer)
+        tracker.state.observer->OnTrackedFrame(shiftW, shiftH, correction);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // functions take a tracker as a parameter, so tests, benchmarks and fuzzers can run their
 // own.
 #include "settings/MotionCommand.h"
+#include "tracking/TrackingObserver.h"
 #include "tracking/TrackingPanel.h"
 #include "tracking/TrackingStore.h"
 
@@ -18,6 +19,9 @@ struct TrackerState {
     bool frameInProgress = false;
     // The readout text, reused every frame so showing it does not allocate.
     std::string readout;
+    // Told of every tracked frame once its command is sent; none by default. Set by the
+    // panel and kept across ResetTrackerState: it belongs to whoever installed it.
+    CTrackingObserver* observer = nullptr;
 };
 
 struct Tracker {

@@ -1,6 +1,7 @@
 // The control panel's start and end: what it shows when it opens, the settings file it
 // writes on every way out, the About box from both places, and the webcam view's start
 // before the panel is published.
+#include "guiding/ui/GuideGraphWnd.h"
 #include "tests/app/PanelFixture.h"
 
 #include <QAbstractButton>
@@ -243,6 +244,33 @@ TEST_F(PanelStartTest, AboutItemOfTheMenu_ShowsAboutBox)
 
     EXPECT_EQ(operatorAtDesk.m_aboutBoxes, 1);
     EXPECT_TRUE(operatorAtDesk.m_aboutLines.contains(QStringLiteral("Veskora 버전 1.5")));
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+}
+
+// "추적 그래프" sits in the same menu, ahead of the About item, and opens the graph
+// beside the panel without a modal box.
+TEST_F(PanelStartTest, GuideGraphItemOfTheMenu_OpensTheGraph)
+{
+    StartPanel();
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("추적 그래프"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+    });
+    picker.start(0);
+    const QPoint at = Background();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, Window()->mapToGlobal(at));
+    QApplication::sendEvent(Window(), &rightClick);
+
+    QWidget* graph = Panel().GuideGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_EQ(graph->windowTitle(), QStringLiteral("추적 그래프"));
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 }
 

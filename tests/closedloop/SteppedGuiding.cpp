@@ -1,5 +1,6 @@
 #include "tests/closedloop/SteppedGuiding.h"
 
+#include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/capture/CaptureDrivers.h"
@@ -143,6 +144,8 @@ bool CSteppedGuiding::Start(std::string* error)
     if (!m_panel->Create(nullptr))
         return fail("the control panel cannot be created");
     m_panel->ShowWindow(SW_SHOW);
+    // The guide record, log and graph run on the virtual clock, as on a camera's frames.
+    m_panel->GuideMonitor()->UseClock([this] { return m_observatory.Time(); });
     SetWebcamFormat();
 
     // The panel's guiding runs on the simulation's clock.

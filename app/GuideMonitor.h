@@ -1,0 +1,59 @@
+#pragma once
+// How guiding goes, kept beside the panel: the tracker writes each tracked frame into the
+// guide record; once a second, off the frame path, the record feeds the session's guide
+// log and figures. When tracking ends the log is closed and the figures go to the status
+// log in one line.
+#include "guiding/GuideLogWriter.h"
+#include "guiding/GuideRecorder.h"
+#include "guiding/GuideRing.h"
+#include "guiding/SessionFigures.h"
+#include "tracking/Tracker.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// The folder the guide logs go to: --log-dir, or Veskora/ in the user's documents folder.
+void SetGuideLogFolder(const QString& folder);
+QString GuideLogFolder();
+
+class CGuideMonitor {
+public:
+    using StatusSink = std::function<void(const QString&)>;
+
+    // Watches the tracker whose state is given until destroyed; status receives the
+    // operator's status-log lines, each starting with a line break.
+    CGuideMonitor(TrackerState& state, StatusSink status);
+    ~CGuideMonitor();
+    CGuideMonitor(const CGuideMonitor&) = delete;
+    CGuideMonitor& operator=(const CGuideMonitor&) = delete;
+
+    // Tracking ended (switched off, reset, STOP key, program exit): the log is finished
+    // and the summary line told. Nothing when no session was running.
+    void EndSession();
+    // Hands what the record holds to the log and the figures; the timer calls it.
+    void Drain();
+
+    // The record's times from this clock (seconds); the steady clock by default. The
+    // stepped simulation gives its virtual time.
+    void UseClock(CGuideRecorder::Clock clock) { m_recorder.SetClock(std::move(clock)); }
+
+    const CGuideRing& Ring() const { return m_ring; }
+    QString LogPath() const { return m_logPath; }
+
+private:
+    void Take(const GuideSample& sample);
+    void OpenLog(const GuideSample& start);
+
+    TrackerState& m_state;
+    StatusSink m_status;
+    CGuideRing m_ring;
+    CGuideRecorder m_recorder;
+    CGuideLogWriter m_writer;
+    CSessionFigures m_figures;
+    std::uint64_t m_next = 0;
+    QString m_logPath;
+    bool m_toldLogFailure = false;
+    QTimer m_flushTimer;
+};

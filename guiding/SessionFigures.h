@@ -1,0 +1,43 @@
+#pragma once
+// The figures of one tracking session, gathered from the guide record and told to the
+// operator in one status-log line when tracking ends.
+//   RMS of each axis: over the frames whose limb was found (a lost frame's 15 is the
+//     search's limit, not a measurement).
+//   Inside the band: frames whose two shifts are both within +-3 px, where the tracker
+//     sends no correction, as a share of all frames (lost frames count as outside).
+//   Commands: corrections started, that is frames whose command is not STOP and differs
+//     from the frame before (a new direction, or a correction after a STOP).
+#include "guiding/GuideSample.h"
+
+#include <string>
+
+class CSessionFigures {
+public:
+    static constexpr int kBand = 3;
+
+    // A start mark begins the figures afresh, frames add to them, an end mark closes
+    // them.
+    void Add(const GuideSample& sample);
+
+    double Duration() const { return m_end - m_start; }
+    int Frames() const { return m_frames; }
+    int LostFrames() const { return m_lostFrames; }
+    int Commands() const { return m_commands; }
+    double RmsW() const;
+    double RmsH() const;
+    double ShareInsideBand() const;  // 0 to 1
+
+    // The status-log line, without its leading line break.
+    std::string Summary() const;
+
+private:
+    double m_start = 0.0;
+    double m_end = 0.0;
+    int m_frames = 0;
+    int m_lostFrames = 0;
+    int m_insideBand = 0;
+    int m_commands = 0;
+    double m_sumSquaresW = 0.0;
+    double m_sumSquaresH = 0.0;
+    MotionCommand m_previous = MotionCommand::Stop;
+};

@@ -1,0 +1,221 @@
+#include "guiding/ui/GuideGraphWnd.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSpans[] = {30.0, 120.0, 600.0};
+constexpr double kBand = 3.0;
+// The shifts run from -15 to 15; the marks sit in lanes above and below them: STOP on
+// its own lane so that it never hides a correction.
+constexpr double kStopLane = 18.0;
+constexpr double kCorrectionLane = 17.0;
+constexpr double kMarkerLane = -17.0;
+constexpr double kAxisLimit = 19.0;
+
+const char* CommandName(MotionCommand command)
+{
+    switch (command) {
+    case MotionCommand::RaPlus:
+        return "RA+";
+    case MotionCommand::RaMinus:
+        return "RA−";
+    case MotionCommand::DecPlus:
+        return "DEC+";
+    case MotionCommand::DecMinus:
+        return "DEC−";
+    case MotionCommand::Stop:
+        break;
+    }
+    return "STOP";
+}
+
+QColor CommandColour(MotionCommand command)
+{
+    switch (command) {
+    case MotionCommand::RaPlus:
+        return QColor(220, 40, 40);
+    case MotionCommand::RaMinus:
+        return QColor(240, 150, 20);
+    case MotionCommand::DecPlus:
+        return QColor(30, 90, 220);
+    case MotionCommand::DecMinus:
+        return QColor(20, 170, 170);
+    case MotionCommand::Stop:
+        break;
+    }
+    return QColor(130, 130, 130);
+}
+
+}  // namespace
+
+CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ring(ring)
+{
+    setWindowTitle(QStringLiteral("추적 그래프"));
+    resize(900, 460);
+
+    m_span = new QComboBox(this);
+    m_span->addItems({QStringLiteral("30초"), QStringLiteral("2분"), QStringLiteral("10분")});
+    m_rms = new QLabel(this);
+    m_command = new QLabel(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_span);
+    top->addWidget(m_rms, 1);
+    top->addWidget(m_command);
+
+    m_chart = new QChart;
+    m_timeAxis = new QValueAxis;
+    m_timeAxis->setTitleText(QStringLiteral("초"));
+    m_shiftAxis = new QValueAxis;
+    m_shiftAxis->setRange(-kAxisLimit, kAxisLimit);
+    m_shiftAxis->setTitleText(QStringLiteral("px"));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_shiftAxis, Qt::AlignLeft);
+
+    auto* bandTop = new QLineSeries(m_chart);
+    auto* bandBottom = new QLineSeries(m_chart);
+    bandTop->append({QPointF(-kSpans[2], kBand), QPointF(0.0, kBand)});
+    bandBottom->append({QPointF(-kSpans[2], -kBand), QPointF(0.0, -kBand)});
+    auto* band = new QAreaSeries(bandTop, bandBottom);
+    band->setName(QStringLiteral("±3 px"));
+    band->setColor(QColor(120, 200, 120, 70));
+    band->setBorderColor(QColor(120, 200, 120, 140));
+    m_chart->addSeries(band);
+
+    m_shiftW = new QLineSeries;
+    m_shiftW->setName(QStringLiteral("RA"));
+    m_shiftW->setColor(QColor(200, 30, 30));
+    m_shiftH = new QLineSeries;
+    m_shiftH->setName(QStringLiteral("DEC"));
+    m_shiftH->setColor(QColor(30, 60, 200));
+    m_chart->addSeries(m_shiftW);
+    m_chart->addSeries(m_shiftH);
+    for (MotionCommand command : {MotionCommand::RaPlus, MotionCommand::RaMinus,
+                                  MotionCommand::DecPlus, MotionCommand::DecMinus,
+                                  MotionCommand::Stop}) {
+        m_commandMarks[static_cast<int>(command)] =
+            AddMarks(QString::fromUtf8(CommandName(command)), CommandColour(command), 7.0, true);
+    }
+    m_lostMarks = AddMarks(QStringLiteral("림 놓침"), Qt::black, 11.0, false);
+    m_startMarks = AddMarks(QStringLiteral("시작"), QColor(0, 150, 0), 14.0, false);
+    m_endMarks = AddMarks(QStringLiteral("끝"), QColor(150, 0, 150), 14.0, false);
+    for (QAbstractSeries* series : m_chart->series()) {
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_shiftAxis);
+    }
+
+    auto* view = new QChartView(m_chart, this);
+    view->setRenderHint(QPainter::Antialiasing);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(view, 1);
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
+    m_refreshTimer.start(kRefreshMs);
+    Refresh();
+}
+
+QScatterSeries* CGuideGraphWnd::AddMarks(const QString& name, const QColor& colour, double size,
+                                         bool square)
+{
+    auto* marks = new QScatterSeries;
+    marks->setName(name);
+    marks->setColor(colour);
+    marks->setBorderColor(colour);
+    marks->setMarkerSize(size);
+    marks->setMarkerShape(square ? QScatterSeries::MarkerShapeRectangle
+                                 : QScatterSeries::MarkerShapeCircle);
+    m_chart->addSeries(marks);
+    return marks;
+}
+
+void CGuideGraphWnd::ChooseSpan(int index)
+{
+    m_span->setCurrentIndex(index);
+}
+
+double CGuideGraphWnd::SpanSeconds() const
+{
+    return kSpans[m_span->currentIndex() < 0 ? 0 : m_span->currentIndex()];
+}
+
+void CGuideGraphWnd::Refresh()
+{
+    m_ring.ReadFrom(m_next, [this](const GuideSample& sample) { m_samples.push_back(sample); });
+    while (!m_samples.empty() && m_samples.back().time - m_samples.front().time > kSpans[2])
+        m_samples.pop_front();
+    Redraw();
+}
+
+void CGuideGraphWnd::Redraw()
+{
+    const double span = SpanSeconds();
+    const double now = m_samples.empty() ? 0.0 : m_samples.back().time;
+    QList<QPointF> shiftW;
+    QList<QPointF> shiftH;
+    QList<QPointF> commands[5];
+    QList<QPointF> lost;
+    QList<QPointF> starts;
+    QList<QPointF> ends;
+    double sumW = 0.0;
+    double sumH = 0.0;
+    int measured = 0;
+    MotionCommand inForce = MotionCommand::Stop;
+    for (const GuideSample& sample : m_samples) {
+        if (now - sample.time > span)
+            continue;
+        const double x = sample.time - now;
+        switch (sample.mark) {
+        case GuideMark::Start:
+            starts.append(QPointF(x, kMarkerLane));
+            continue;
+        case GuideMark::End:
+            ends.append(QPointF(x, kMarkerLane));
+            inForce = MotionCommand::Stop;  // tracking's end sends STOP when moving
+            continue;
+        case GuideMark::Frame:
+            break;
+        }
+        inForce = sample.command;
+        commands[static_cast<int>(sample.command)].append(
+            QPointF(x, sample.command == MotionCommand::Stop ? kStopLane : kCorrectionLane));
+        shiftW.append(QPointF(x, sample.shiftW));
+        shiftH.append(QPointF(x, sample.shiftH));
+        if (sample.lost) {
+            lost.append(QPointF(x, sample.shiftW == 15 || sample.shiftW == -15 ? sample.shiftW
+                                                                                : sample.shiftH));
+            continue;
+        }
+        sumW += static_cast<double>(sample.shiftW) * sample.shiftW;
+        sumH += static_cast<double>(sample.shiftH) * sample.shiftH;
+        ++measured;
+    }
+    m_shiftW->replace(shiftW);
+    m_shiftH->replace(shiftH);
+    for (int i = 0; i < 5; ++i)
+        m_commandMarks[i]->replace(commands[i]);
+    m_lostMarks->replace(lost);
+    m_startMarks->replace(starts);
+    m_endMarks->replace(ends);
+    m_timeAxis->setRange(-span, 0.0);
+
+    const double rmsW = measured > 0 ? std::sqrt(sumW / measured) : 0.0;
+    const double rmsH = measured > 0 ? std::sqrt(sumH / measured) : 0.0;
+    m_rms->setText(QStringLiteral("RMS  RA %1 px   DEC %2 px")
+                       .arg(rmsW, 0, 'f', 2)
+                       .arg(rmsH, 0, 'f', 2));
+    m_command->setText(QStringLiteral("지금 명령: %1").arg(QString::fromUtf8(CommandName(inForce))));
+}

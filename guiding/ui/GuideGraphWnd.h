@@ -1,0 +1,55 @@
+#pragma once
+// "추적 그래프": the shifts of every tracked frame over the last 30 s, 2 min or 10 min,
+// with the +-3 px band where no correction is sent, each frame's command in its own
+// colour, lost limbs, the start and end of tracking, each axis's RMS over the span shown
+// and the command now in force. It reads the guide record on a timer; the frame path
+// never waits for it.
+#include "guiding/GuideRing.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+
+class QChart;
+class QComboBox;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+
+class CGuideGraphWnd : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 200;
+
+    explicit CGuideGraphWnd(const CGuideRing& ring, QWidget* parent = nullptr);
+
+    // Takes what the record gained and redraws; the timer calls it.
+    void Refresh();
+    // The span shown: 0 for 30 s, 1 for 2 min, 2 for 10 min.
+    void ChooseSpan(int index);
+    double SpanSeconds() const;
+
+private:
+    void Redraw();
+    QScatterSeries* AddMarks(const QString& name, const QColor& colour, double size, bool square);
+
+    const CGuideRing& m_ring;
+    std::uint64_t m_next = 0;
+    std::deque<GuideSample> m_samples;  // the last ten minutes at most
+    QTimer m_refreshTimer;
+
+    QComboBox* m_span = nullptr;
+    QLabel* m_rms = nullptr;
+    QLabel* m_command = nullptr;
+    QChart* m_chart = nullptr;
+    QValueAxis* m_timeAxis = nullptr;
+    QValueAxis* m_shiftAxis = nullptr;
+    QLineSeries* m_shiftW = nullptr;
+    QLineSeries* m_shiftH = nullptr;
+    QScatterSeries* m_commandMarks[5] = {};  // in MotionCommand order
+    QScatterSeries* m_lostMarks = nullptr;
+    QScatterSeries* m_startMarks = nullptr;
+    QScatterSeries* m_endMarks = nullptr;
+};

@@ -1,0 +1,92 @@
+// The session figures: what counts as a command, which frames enter the RMS and the band
+// share, and the line the operator reads.
+#include "guiding/SessionFigures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    int shiftW;
+    int shiftH;
+    MotionCommand command;
+};
+
+CSessionFigures Session(const std::vector<Frame>& frames, double start = 100.0,
+                        double interval = 0.5)
+{
+    CSessionFigures figures;
+    figures.Add(GuideSample{start, 0, 0, MotionCommand::Stop, GuideMark::Start, false});
+    double time = start;
+    for (const Frame& f : frames) {
+        figures.Add(GuideSample{time, static_cast<std::int16_t>(f.shiftW),
+                                static_cast<std::int16_t>(f.shiftH), f.command, GuideMark::Frame,
+                                IsLostLimb(f.shiftW, f.shiftH)});
+        time += interval;
+    }
+    figures.Add(GuideSample{time, 0, 0, MotionCommand::Stop, GuideMark::End, false});
+    return figures;
+}
+
+constexpr MotionCommand S = MotionCommand::Stop;
+constexpr MotionCommand RP = MotionCommand::RaPlus;
+constexpr MotionCommand RM = MotionCommand::RaMinus;
+constexpr MotionCommand DP = MotionCommand::DecPlus;
+
+}  // namespace
+
+TEST(SessionFigures, CommandsCountCorrectionsStartedNotFramesHeld)
+{
+    struct Case {
+        const char* name;
+        std::vector<MotionCommand> commands;
+        int expected;
+    };
+    const Case cases[] = {
+        {"all STOP", {S, S, S}, 0},
+        {"one correction held three frames", {RP, RP, RP, S}, 1},
+        {"direction change without STOP", {RP, DP, DP, RM}, 3},
+        {"same direction again after a STOP", {RP, S, RP}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<Frame> frames;
+        for (MotionCommand command : c.commands)
+            frames.push_back({0, 0, command});
+        EXPECT_EQ(Session(frames).Commands(), c.expected) << c.name;
+    }
+}
+
+TEST(SessionFigures, LostFramesStayOutOfTheRmsAndCountOutsideTheBand)
+{
+    const CSessionFigures figures =
+        Session({{3, -3, S}, {-3, 3, S}, {15, 0, S}, {4, 0, RP}, {0, -15, S}});
+    EXPECT_EQ(figures.Frames(), 5);
+    EXPECT_EQ(figures.LostFrames(), 2);
+    EXPECT_DOUBLE_EQ(figures.RmsW(), std::sqrt((9.0 + 9.0 + 16.0) / 3.0));
+    EXPECT_DOUBLE_EQ(figures.RmsH(), std::sqrt((9.0 + 9.0) / 3.0));
+    EXPECT_DOUBLE_EQ(figures.ShareInsideBand(), 2.0 / 5.0);
+    EXPECT_DOUBLE_EQ(figures.Duration(), 2.5);
+}
+
+TEST(SessionFigures, ANewStartForgetsTheLastSession)
+{
+    CSessionFigures figures = Session({{5, 5, RP}, {5, 5, RP}});
+    figures.Add(GuideSample{200.0, 0, 0, S, GuideMark::Start, false});
+    EXPECT_EQ(figures.Frames(), 0);
+    EXPECT_EQ(figures.Commands(), 0);
+    EXPECT_DOUBLE_EQ(figures.RmsW(), 0.0);
+    EXPECT_DOUBLE_EQ(figures.ShareInsideBand(), 0.0);
+}
+
+TEST(SessionFigures, SummaryLineNamesEveryFigure)
+{
+    std::vector<Frame> frames(150, Frame{1, -2, S});
+    frames[10] = {15, 0, S};
+    frames[20] = {5, 0, RP};
+    const std::string line = Session(frames, 0.0, 0.5).Summary();
+    EXPECT_EQ(line, "추적 요약: 1분 15.0초, 150프레임, RA RMS 1.08 px, DEC RMS 1.99 px, "
+                    "±3 px 안 98.7%, 놓친 프레임 1, 보정 명령 1회");
+}
