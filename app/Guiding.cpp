@@ -29,13 +29,17 @@ bool TrackingActive()
 
 }  // namespace
 
-void CVeskoraDlg::LoadGuidingSettings()
+void CVeskoraDlg::StartGuiding()
 {
     m_guidingElapsed.start();
     m_guidingTimer.setInterval(kGuidingTickMs);
     QObject::connect(&m_guidingTimer, &QTimer::timeout, [this] { OnGuidingTick(); });
     m_guidingTimer.start();
+    LoadGuidingDirections();
+}
 
+void CVeskoraDlg::LoadGuidingDirections()
+{
     // A missing file is a first run: the default directions, nothing to say.
     QSettings side(kSideSettingsFile, QSettings::IniFormat);
     if (side.status() != QSettings::NoError) {
@@ -119,14 +123,14 @@ void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
 void CVeskoraDlg::StartCalibration()
 {
     if (!m_motionLink.IsOpen()) {
-        AfxMessageBox("방향 보정: 먼저 연결하십시오.", MB_ICONERROR, GetSafeHwnd());
+        AfxMessageBox(std::string(kCalibrationNeedsLinkText), MB_ICONERROR, GetSafeHwnd());
         return;
     }
     if (g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker()))
         ClearDirections();
     m_frameWatchdog.Reset();
     m_calibration.Start(GuidingNow());
-    AppendStatus(QStringLiteral("\r\n방향 보정을 시작합니다. 멈추려면 F2를 누르십시오."));
+    AppendStatus(Line(kCalibrationStartText));
 }
 
 void CVeskoraDlg::SendCalibrationCommand(std::optional<MotionCommand> command)
@@ -154,7 +158,7 @@ void CVeskoraDlg::OnCalibrationEnded()
     if (ended.outcome == CalibrationOutcome::Succeeded) {
         SetDirections(ended.directions);
         m_runawayGuard.Reset();
-        AppendStatus(QStringLiteral("\r\n방향 보정을 마쳤습니다."));
+        AppendStatus(Line(kCalibrationDoneText));
         ShowLater(DescribeCalibration(ended), ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
     } else {
         AppendStatus(Line(ended.message));

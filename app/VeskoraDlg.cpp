@@ -105,7 +105,7 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    LoadGuidingSettings();
+    StartGuiding();
 
     g_pWebCam = new CWebCam();  // lives as long as the process
     g_pWebCam->Create(this);

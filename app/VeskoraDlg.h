@@ -123,7 +123,9 @@ private:
     void EndGuideSession();
 
     // Guiding
-    void LoadGuidingSettings();
+    // The guiding timer, and the directions kept in veskora.ini.
+    void StartGuiding();
+    void LoadGuidingDirections();
     double GuidingNow() const;
     void OnRunaway();
     void SendCalibrationCommand(std::optional<MotionCommand> command);

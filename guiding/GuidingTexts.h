@@ -22,6 +22,12 @@ inline constexpr std::string_view kWatchdogResumeText =
 inline constexpr std::string_view kDamagedDirectionsText =
     "가이드 방향 설정이 손상되어 기본값(RA+,DEC+)을 사용합니다.";
 
+// Calibration's start, its refusal without a link, and its success.
+inline constexpr std::string_view kCalibrationNeedsLinkText = "방향 보정: 먼저 연결하십시오.";
+inline constexpr std::string_view kCalibrationStartText =
+    "방향 보정을 시작합니다. 멈추려면 F2를 누르십시오.";
+inline constexpr std::string_view kCalibrationDoneText = "방향 보정을 마쳤습니다.";
+
 // Calibration's refusals and ending.
 inline constexpr std::string_view kCalibrationTooSmallText =
     "방향 보정 실패: 화면이 3픽셀보다 적게 움직였습니다. "
