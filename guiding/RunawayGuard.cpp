@@ -1,5 +1,7 @@
 #include "guiding/RunawayGuard.h"
 
+#include "tracking/ShiftSearch.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,15 +18,50 @@ int CorrectionSign(MotionCommand command)
     return command == MotionCommand::RaPlus || command == MotionCommand::DecPlus ? 1 : -1;
 }
 
-// The middle one of three values kept; the newest when fewer are kept.
-int Middle(const std::array<int, 3>& values, int count, int newest)
+bool Lost(int shiftW, int shiftH)
 {
-    if (count < 3)
-        return newest;
-    return std::max(std::min(values[0], values[1]), std::min(std::max(values[0], values[1]), values[2]));
+    return std::abs(shiftW) == kMaxShift || std::abs(shiftH) == kMaxShift;
+}
+
+// A limb that hovers at the search's edge is found on one frame and lost on the next.
+bool NearLimit(int shiftW, int shiftH)
+{
+    return std::max(std::abs(shiftW), std::abs(shiftH)) > kMaxShift - kRunawayStep;
 }
 
 }  // namespace
+
+void CRunawayGuard::Recent::Add(int shiftW, int shiftH)
+{
+    w[next] = shiftW;
+    h[next] = shiftH;
+    next = (next + 1) % kRunawayWindow;
+    count = std::min(count + 1, kRunawayWindow);
+}
+
+bool CRunawayGuard::Recent::Jumped(int axis) const
+{
+    const std::array<int, kRunawayWindow>& values = axis == 0 ? w : h;
+    for (int back = 0; back + 1 < count; ++back) {
+        if (std::abs(values[Back(back)] - values[Back(back + 1)]) > kRunawayStep)
+            return true;
+    }
+    return false;
+}
+
+// The middle of the values kept, the lower one of the middle two when they are even.
+int CRunawayGuard::Recent::Middle(const std::array<int, kRunawayWindow>& values) const
+{
+    // A few values: an insertion sort.
+    std::array<int, kRunawayWindow> kept{};
+    for (int back = 0; back < count; ++back) {
+        int at = back;
+        for (const int value = values[Back(back)]; at > 0 && kept[at - 1] > value; --at)
+            kept[at] = kept[at - 1];
+        kept[at] = values[Back(back)];
+    }
+    return kept[(count - 1) / 2];
+}
 
 void CRunawayGuard::SetEnabled(bool enabled)
 {
@@ -37,8 +74,8 @@ void CRunawayGuard::Reset()
 {
     m_fired = false;
     m_runs = {};
-    m_recentCount = 0;
-    m_recentNext = 0;
+    m_recent.Clear();
+    m_quiet.Clear();
 }
 
 bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCommand trackerCommand)
@@ -48,90 +85,120 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
     if (time - m_lastTime > kRunawayMaxFrameGap)
         m_runs = {};
     m_lastTime = time;
-    Remember(shiftW, shiftH);
+    m_recent.Add(shiftW, shiftH);
+    m_quiet.Add(shiftW, shiftH);
 
     // This frame shows what the runs' corrections have done so far.
     const bool correcting = trackerCommand != MotionCommand::Stop;
+    const bool lost = Lost(shiftW, shiftH);
     const int calledAxis = CorrectsColumns(trackerCommand) ? 0 : 1;
     for (int axis = 0; axis < 2; ++axis) {
         Run& run = m_runs[axis];
         if (run.command == MotionCommand::Stop)
             continue;
-        const bool wrong = GoneWrong(run, shiftW, shiftH);
         const bool calledAgain = trackerCommand == run.command;
         const bool reversed = correcting && calledAxis == axis && !calledAgain;
-        const bool goesOn = calledAgain || (!reversed && time - run.lastCorrection <= kRunawayPause);
-        if (wrong && run.wrongFrames + 1 >= kRunawayFrames && goesOn) {
+        const bool otherAxis = correcting && calledAxis != axis;
+        // A lost limb makes the tracker call for nothing; the run goes on through it.
+        const bool goesOn = calledAgain || (!reversed && (lost || time - run.lastCorrection <= kRunawayPause));
+        if (!goesOn) {
+            run = {};
+            continue;
+        }
+        const bool lostWherePushed = lost && LostWherePushed(run, shiftW, shiftH);
+        if (lostWherePushed)
+            ++run.limitFrames;
+        else if (!NearLimit(shiftW, shiftH))
+            run.limitFrames = 0;
+        if (!calledAgain && !otherAxis)
+            run.streakStart = time;
+        run.wrongFrames = !lost && GoneWrong(run, time) ? run.wrongFrames + 1 : 0;
+        if (run.wrongFrames >= kRunawayFrames || run.limitFrames >= kRunawayLostFrames) {
             m_fired = true;
             m_runs = {};
             return true;
         }
-        run.wrongFrames = wrong && goesOn ? run.wrongFrames + 1 : 0;
-        if (!goesOn)
+        if (lost && !lostWherePushed) {
             run = {};
-        else if (calledAgain)
+            continue;
+        }
+        if (calledAgain)
             run.lastCorrection = time;
-        CountAcrossAgain(run, trackerCommand, axis);
+        CountAcrossAgain(run, trackerCommand, axis, lost);
     }
     if (correcting && m_runs[calledAxis].command == MotionCommand::Stop)
         Start(m_runs[calledAxis], time, trackerCommand);
     // The frames so far show the picture before this correction moves it: none of them
     // can tell where a later run starts.
     if (correcting)
-        m_recentCount = 0;
+        m_quiet.Clear();
     return false;
-}
-
-void CRunawayGuard::Remember(int shiftW, int shiftH)
-{
-    m_recentW[m_recentNext] = shiftW;
-    m_recentH[m_recentNext] = shiftH;
-    m_recentNext = (m_recentNext + 1) % 3;
-    m_recentCount = std::min(m_recentCount + 1, 3);
 }
 
 void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
 {
-    const int newest = (m_recentNext + 2) % 3;
     run = {};
     run.command = command;
-    run.startW = Middle(m_recentW, m_recentCount, m_recentW[newest]);
-    run.startH = Middle(m_recentH, m_recentCount, m_recentH[newest]);
+    run.lastCorrection = time;
+    run.streakStart = time;
+    run.startW = m_quiet.MiddleW();
+    run.startH = m_quiet.MiddleH();
     // Along its own axis the run starts no nearer than the frame that called for it saw
     // the limb: a search that strayed on the frames before cannot make it look pushed away.
     int& along = CorrectsColumns(command) ? run.startW : run.startH;
-    const int called = CorrectsColumns(command) ? m_recentW[newest] : m_recentH[newest];
+    const int called = CorrectsColumns(command) ? m_quiet.NewestW() : m_quiet.NewestH();
     along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
-    run.lastCorrection = time;
+    // Fewer frames since the last correction, or a leap among them, cannot tell where the
+    // other axis stands: it counts from the next frames that can.
+    if (m_quiet.count < kRunawayWindow || m_quiet.Jumped(CorrectsColumns(command) ? 1 : 0)) {
+        run.acrossCounts = false;
+        run.acrossWait = kRunawayWindow;
+    }
 }
 
-void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis)
+void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost)
 {
-    if (run.command == MotionCommand::Stop)
-        return;
     const bool otherCorrected = trackerCommand != MotionCommand::Stop && CorrectsColumns(trackerCommand) != (axis == 0);
-    if (otherCorrected) {
+    const int across = axis == 0 ? 1 : 0;
+    if (otherCorrected || (run.acrossCounts && !lost && m_recent.Jumped(across))) {
         run.acrossCounts = false;
-        run.acrossWait = 3;
+        run.acrossWait = kRunawayWindow;
         return;
     }
-    if (run.acrossWait == 0 || --run.acrossWait > 0)
+    if (run.acrossCounts || lost || --run.acrossWait > 0)
         return;
-    const int newest = (m_recentNext + 2) % 3;
+    if (m_recent.Jumped(across)) {
+        run.acrossWait = 1;
+        return;
+    }
     if (axis == 0)
-        run.startH = Middle(m_recentH, m_recentCount, m_recentH[newest]);
+        run.startH = m_recent.MiddleH();
     else
-        run.startW = Middle(m_recentW, m_recentCount, m_recentW[newest]);
+        run.startW = m_recent.MiddleW();
     run.acrossCounts = true;
 }
 
-bool CRunawayGuard::GoneWrong(const Run& run, int shiftW, int shiftH) const
+bool CRunawayGuard::GoneWrong(const Run& run, double time) const
 {
     const bool columns = CorrectsColumns(run.command);
     const int sign = CorrectionSign(run.command);
-    const int cameBack = ((columns ? run.startW : run.startH) - (columns ? shiftW : shiftH)) * sign;
-    const int across = std::abs((columns ? shiftH : shiftW) - (columns ? run.startH : run.startW));
-    if (-cameBack >= kRunawayMove)
+    const int nowW = m_recent.MiddleW();
+    const int nowH = m_recent.MiddleH();
+    const int cameBack = ((columns ? run.startW : run.startH) - (columns ? nowW : nowH)) * sign;
+    const int across = std::abs((columns ? nowH : nowW) - (columns ? run.startH : run.startW));
+    if (-cameBack >= kRunawayMove || (cameBack <= 0 && time - run.streakStart >= kRunawayHold))
         return true;
-    return run.acrossCounts && across >= kRunawayMove && across > cameBack;
+    const int acrossMove = cameBack <= 0 ? kRunawayMove : kRunawayAcrossMove;
+    return run.acrossCounts && across >= acrossMove && across > cameBack;
+}
+
+// The limb ran out of the search on the side the correction pushes it to, or across.
+bool CRunawayGuard::LostWherePushed(const Run& run, int shiftW, int shiftH) const
+{
+    const bool columns = CorrectsColumns(run.command);
+    const int along = columns ? shiftW : shiftH;
+    const int across = columns ? shiftH : shiftW;
+    if (along == CorrectionSign(run.command) * kMaxShift)
+        return true;
+    return run.acrossCounts && std::abs(across) == kMaxShift;
 }

@@ -3,32 +3,51 @@
 // back, as they do when the guiding directions do not fit the telescope.
 //
 // It follows each run of one correction, for each picture axis on its own: from the
-// frame whose shifts first called for it, on through frames where the tracker sends that
-// correction, a correction on the other axis, or briefly nothing (seeing makes a limb
+// frame whose shifts first called for it, on through frames where the tracker calls for
+// it again, corrects the other axis, or briefly calls for nothing (seeing makes a limb
 // near the 4-pixel bound call for it on and off), until the tracker calls for the
 // opposite correction or has not called for this one for a while. Over a run the shifts
-// are compared with where the run started: the middle value of the last three frames
-// then, so one frame's seeing cannot shift the start, counting only frames since the
-// last correction took effect, and along the corrected axis no nearer than the frame
-// that called for it; the seeing of the frames between does not add up. On a
-// telescope whose directions fit, the corrected shift comes back within a few frames. A
-// run has gone wrong when
+// are compared with where the run started: the middle value of the last five frames
+// before it, counting only frames since the last correction, and along the corrected axis
+// no nearer than the frame that called for it. Where the run has got to is the middle
+// value of the last five frames, so seeing on single frames moves neither end. A run has
+// gone wrong when
 //  - the corrected axis's shift has moved 3 pixels further away (the axis is reversed, or
 //    the mount does not move at all while the drift goes on), or
-//  - the other axis's shift has moved 3 pixels, either way, and further than the
-//    corrected one came back (the command moves the other picture axis: the camera is
-//    turned by a quarter, RA and DEC are swapped). A correction on the other axis moves
-//    it by design: after one, the other axis counts again from the middle of the next
-//    three frames.
-// The guard fires when a run has gone wrong on three frames in a row, so neither seeing
-// nor a search that strays to a wrong match for a frame or two can fire it. Shifts are the tracker's, whole pixels; the
-// search's limit of 15 counts as 15, a lower bound of how far a lost limb went.
+//  - the correction has been called for on every frame for kRunawayHold (but those that
+//    correct the other axis) and its axis has not come back at all (the command moves
+//    the other picture axis, or nothing), or
+//  - the other axis's shift has moved 3 pixels, either way, while the corrected one has
+//    not come back, or 4 and further than the corrected one came back (the command moves
+//    the other picture axis: the camera is turned by a quarter, RA and DEC are swapped).
+//    The other axis counts from five frames in a row that follow one another without a
+//    leap: a correction of its own moves it by design, and where two matches score alike
+//    the search leaps between them for a few frames at a time.
+// The guard fires when a run has looked wrong on three frames in a row. A fast guide rate
+// can carry the limb out of the tracker's search sooner: two frames at the search's
+// limit, on the side the run pushes it to, with none between that finds the limb well
+// inside the search, fire the guard too (the tracker then stops only because it lost the
+// limb, so the run goes on through them). Once at the limit is no proof: the search can
+// stray.
 #include "settings/MotionCommand.h"
 
 #include <array>
 
 constexpr int kRunawayMove = 3;
+// Across, seeing moves the limb too while a run goes on: once the correction has brought
+// its own axis back at all, the other axis must have moved this far.
+constexpr int kRunawayAcrossMove = 4;
+// Where a run starts and where it has got to are each the middle value of this many
+// frames: seeing shakes each frame on its own.
+constexpr int kRunawayWindow = 5;
 constexpr int kRunawayFrames = 3;
+constexpr int kRunawayLostFrames = 2;
+// A correction called for on every frame this long has moved the limb back by 5 pixels
+// at the slowest guide rate, even when the box answers a few frames late.
+constexpr double kRunawayHold = 1.0;
+// Between two frames the picture moves less than this, even at a fast guide rate; the
+// search's leap to a wrong match does not.
+constexpr int kRunawayStep = 3;
 // A run goes on while its correction was called for this recently.
 constexpr double kRunawayPause = 0.3;
 // Frames further apart than this do not continue a run: the motion may have been stopped
@@ -53,29 +72,49 @@ public:
     void Reset();
 
 private:
+    // The last kRunawayWindow frames' shifts, newest at next - 1.
+    struct Recent {
+        std::array<int, kRunawayWindow> w{};
+        std::array<int, kRunawayWindow> h{};
+        int next = 0;
+        int count = 0;
+
+        void Add(int shiftW, int shiftH);
+        void Clear() { count = next = 0; }
+        int MiddleW() const { return Middle(w); }
+        int MiddleH() const { return Middle(h); }
+        int NewestW() const { return w[Back(0)]; }
+        int NewestH() const { return h[Back(0)]; }
+        // The axis's shift (0 columns, 1 rows) leapt between two of the frames kept,
+        // further than the picture can move.
+        bool Jumped(int axis) const;
+
+    private:
+        int Back(int frames) const { return (next + kRunawayWindow - 1 - frames) % kRunawayWindow; }
+        int Middle(const std::array<int, kRunawayWindow>& values) const;
+    };
+
     struct Run {
         MotionCommand command = MotionCommand::Stop;  // STOP: no run on this axis
         int startW = 0;  // where the run started
         int startH = 0;
         double lastCorrection = 0.0;  // the last frame that called for the run's correction
+        double streakStart = 0.0;  // the first of the frames in a row that called for it or the other axis's
         bool acrossCounts = true;  // the other axis's move counts: not corrected meanwhile
-        int acrossWait = 0;  // frames until the other axis counts again after its correction
+        int acrossWait = 0;  // frames until the other axis may count again
         int wrongFrames = 0;  // frames in a row the run has looked wrong, up to the last
+        int limitFrames = 0;  // frames the limb was lost where the run pushes it, lately
     };
 
-    bool GoneWrong(const Run& run, int shiftW, int shiftH) const;
-    void CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis);
-    void Remember(int shiftW, int shiftH);
+    bool GoneWrong(const Run& run, double time) const;
+    bool LostWherePushed(const Run& run, int shiftW, int shiftH) const;
+    void CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost);
     void Start(Run& run, double time, MotionCommand command);
 
     bool m_enabled = true;
     bool m_fired = false;
     std::array<Run, 2> m_runs;  // the column axis's, the row axis's
     double m_lastTime = 0.0;
-    // The last frames' shifts since the last correction, up to three, newest at
-    // m_recentNext - 1.
-    std::array<int, 3> m_recentW{};
-    std::array<int, 3> m_recentH{};
-    int m_recentNext = 0;
-    int m_recentCount = 0;
+    Recent m_recent;  // every frame
+    Recent m_quiet;   // only the frames since the last correction
 };

@@ -149,7 +149,6 @@ struct DriftCase {
     double driftX;  // pixels per second
     double driftY;
     double jitterSigma;
-    const char* open = nullptr;  // why the case is known to fail, while it does
 };
 
 class ClosedLoopGuardQuiet : public ::testing::TestWithParam<DriftCase> {};
@@ -159,8 +158,6 @@ class ClosedLoopGuardQuiet : public ::testing::TestWithParam<DriftCase> {};
 TEST_P(ClosedLoopGuardQuiet, UprightCamera_GuardNeverFires)
 {
     const DriftCase& drift = GetParam();
-    if (drift.open)
-        GTEST_SKIP() << drift.open;
     ObservatoryOptions options;
     options.mount.driftX = drift.driftX;
     options.mount.driftY = drift.driftY;
@@ -184,11 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
     Drifts, ClosedLoopGuardQuiet,
     ::testing::Values(DriftCase{"Slow", 0.3, 0.0, 0.0}, DriftCase{"SlowWithSeeing", 0.0, -0.3, 0.5},
                       DriftCase{"Default", 0.6, 0.3, 0.0}, DriftCase{"DefaultWithSeeing", 0.6, 0.3, 0.5},
-                      DriftCase{"Fast", -1.4, 1.4, 0.0}, DriftCase{"FastWithSeeing", 1.4, -1.4, 0.5,
-                                "open: the limb search strays 5-6 px on runs of frames here and the guard "
-                                "fires once in ten minutes"},
+                      DriftCase{"Fast", -1.4, 1.4, 0.0}, DriftCase{"FastWithSeeing", 1.4, -1.4, 0.5},
                       DriftCase{"FastestAlongColumns", -2.0, 0.0, 0.5},
-                      DriftCase{"FastestAlongRows", 0.0, 2.0, 0.5}),
+                      DriftCase{"FastestAlongRows", 0.0, 2.0, 0.5},
+                      DriftCase{"FastestWithStrongSeeing", 2.0, 0.0, 1.0},
+                      DriftCase{"DiagonalWithStrongSeeing", -1.0, -1.0, 1.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,8 +29,33 @@ struct TrackedFrame {
 struct SequenceCase {
     const char* name;
     std::vector<TrackedFrame> frames;
-    int firesAt;  // the frame it fires on; -1 for never
+    int firesBy;  // the frame it has fired by, at the latest; -1 for never
 };
+
+// n frames of one correction, the shifts moving on by a fixed step each frame.
+std::vector<TrackedFrame> Ramp(double w, double stepW, double h, double stepH, int n, MotionCommand command)
+{
+    std::vector<TrackedFrame> frames;
+    for (int i = 0; i < n; ++i)
+        frames.push_back({static_cast<int>(std::lround(w + stepW * i)), static_cast<int>(std::lround(h + stepH * i)), command});
+    return frames;
+}
+
+std::vector<TrackedFrame> Then(std::vector<TrackedFrame> first, const std::vector<TrackedFrame>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Frames with the given rows shift, one per value; every third calls for RA+ on a limb
+// held at the bound, the others for nothing.
+std::vector<TrackedFrame> HoveringColumns(const std::vector<int>& rows)
+{
+    std::vector<TrackedFrame> frames;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        frames.push_back(i % 3 == 0 ? TrackedFrame{4, rows[i], RaPlus} : TrackedFrame{3, rows[i], Stop});
+    return frames;
+}
 
 class RunawayGuardSequence : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -48,9 +73,17 @@ TEST_P(RunawayGuardSequence, FiresOnlyWhenCorrectionsPushTheLimbAway)
             fired = static_cast<int>(i);
         }
     }
-    EXPECT_EQ(fired, c.firesAt);
-    EXPECT_EQ(guard.Fired(), c.firesAt >= 0);
+    if (c.firesBy < 0) {
+        EXPECT_EQ(fired, -1);
+    } else {
+        EXPECT_NE(fired, -1) << "never fired";
+        EXPECT_LE(fired, c.firesBy);
+    }
+    EXPECT_EQ(guard.Fired(), c.firesBy >= 0);
 }
+
+const std::vector<int> kStrayingRows = {-3, -3, -4, 1, 1, -3, -3, 1, 1, 1, 1, -4, -3, -3, 1, -3, -3, -3,
+                                        1, 1, 1, -3, -4, -3, -3, 1, 1, -3, -3, -3, -3, -3, 1, 1, -3, -3};
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunawayGuardSequence,
@@ -58,15 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"CorrectedColumns", {{4, 0, RaPlus}, {3, 0, Stop}, {2, 0, Stop}, {3, 1, Stop}}, -1},
         SequenceCase{"CorrectionsOnBothAxes",
                      {{4, 3, RaPlus}, {3, 3, Stop}, {2, 4, DecPlus}, {2, 3, Stop}, {-4, 0, RaMinus}, {-3, 0, Stop}}, -1},
-        SequenceCase{"ReversedColumns", {{4, 0, RaPlus}, {5, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {8, 0, RaPlus}, {9, 0, RaPlus}}, 5},
-        SequenceCase{"ReversedNegativeColumns", {{-4, 1, RaMinus}, {-5, 1, RaMinus}, {-7, 1, RaMinus}, {-8, 1, RaMinus}, {-9, 1, RaMinus}}, 4},
-        SequenceCase{"ReversedRows", {{0, 4, DecPlus}, {0, 5, DecPlus}, {1, 7, DecPlus}, {1, 7, DecPlus}, {1, 8, DecPlus}}, 4},
-        SequenceCase{"SwappedAxes", {{4, 0, RaPlus}, {4, -1, RaPlus}, {4, -2, RaPlus}, {5, -3, RaPlus}, {5, -4, RaPlus}, {5, -5, RaPlus}}, 5},
-        SequenceCase{"SwappedTheOtherWay", {{-4, 2, RaMinus}, {-4, 3, RaMinus}, {-4, 4, RaMinus}, {-5, 5, RaMinus}, {-5, 6, RaMinus}, {-5, 7, RaMinus}}, 5},
+        // At 10 px/s the wrong way: fired well before the limb leaves the search.
+        SequenceCase{"ReversedColumns", Ramp(4, 0.7, 0, 0, 20, RaPlus), 11},
+        SequenceCase{"ReversedNegativeColumns", Ramp(-4, -0.7, 1, 0, 20, RaMinus), 11},
+        SequenceCase{"ReversedRows", Ramp(0, 0, 4, 0.7, 20, DecPlus), 11},
+        // The command moves the other picture axis; its own does not come back.
+        SequenceCase{"SwappedAxes", Ramp(4, 0.05, 0, -0.7, 20, RaPlus), 12},
+        SequenceCase{"SwappedTheOtherWay", Ramp(-4, -0.05, 2, 0.7, 20, RaMinus), 12},
         // Corrections on and off, as seeing makes them near the bound: still one run.
         SequenceCase{"SwappedWithPauses",
                      {{0, 4, DecPlus}, {1, 4, Stop}, {1, 4, DecPlus}, {2, 4, DecPlus}, {2, 4, Stop}, {3, 4, DecPlus},
-                      {3, 4, DecPlus}, {3, 4, Stop}}, 7},
+                      {3, 4, DecPlus}, {4, 4, Stop}, {4, 4, DecPlus}, {5, 4, DecPlus}, {5, 4, Stop}, {6, 4, DecPlus},
+                      {6, 4, DecPlus}, {7, 4, DecPlus}}, 13},
         // A rest longer than a pause ends the run.
         SequenceCase{"LongRestEndsTheRun",
                      {{0, 4, DecPlus}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop}, {1, 4, Stop},
@@ -81,24 +117,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {{8, 0, RaPlus}, {6, 1, RaPlus}, {4, 2, RaPlus}, {3, 3, Stop}}, -1},
         // One frame's seeing looks like a correction gone wrong; the next frame does not.
         SequenceCase{"OneFramesShake", {{4, 0, RaPlus}, {4, 3, RaPlus}, {3, 1, Stop}, {4, -1, RaPlus}, {7, 0, RaPlus}, {3, 0, Stop}}, -1},
+        // Where two matches score alike the search leaps between them, on runs of frames,
+        // while the correction on the other axis holds its limb at the bound.
+        SequenceCase{"SearchLeapsAcross", HoveringColumns(kStrayingRows), -1},
         // The search ran to its limit and stays there: the tracker stops, the correction
         // before has failed. Once at the limit is no proof: the search can stray.
-        SequenceCase{"LostAfterCorrecting", {{4, 0, RaPlus}, {5, 0, RaPlus}, {15, 0, Stop}, {15, 0, Stop}, {15, 0, Stop}}, 4},
+        SequenceCase{"LostAfterCorrecting", {{4, 0, RaPlus}, {5, 0, RaPlus}, {15, 0, Stop}, {15, 0, Stop}, {15, 0, Stop}}, 3},
+        // Found at the edge and lost again, by turns.
+        SequenceCase{"HoversAtTheLimit", Then(Ramp(4, 1.0, 0, 0, 10, RaPlus), {{15, 0, Stop}, {14, 0, RaPlus}, {15, 0, Stop}}), 12},
         // The search strays to a wrong match on two frames in a row; the third is right.
         SequenceCase{"StraysTwice", {{4, -3, RaPlus}, {3, 2, Stop}, {2, 2, Stop}, {3, -4, DecMinus}, {3, -3, Stop}}, -1},
         SequenceCase{"StrayLimitOnce", {{4, 0, RaPlus}, {15, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}}, -1},
         SequenceCase{"LostWhileStopped", {{3, 0, Stop}, {15, 0, Stop}, {15, -15, Stop}}, -1},
         // A mount that does not move while the drift goes on: slow, but it adds up.
-        SequenceCase{"BoxSilent", {{4, 0, RaPlus}, {4, 0, RaPlus}, {5, 0, RaPlus}, {5, 0, RaPlus},
-                                   {6, 0, RaPlus}, {6, 0, RaPlus}, {7, 0, RaPlus}, {7, 0, RaPlus}, {7, 0, RaPlus}}, 8},
+        SequenceCase{"BoxSilent", Ramp(4, 0.25, 0, 0, 24, RaPlus), 23},
+        // A mount that does not move and no drift: a second of correcting has done nothing.
+        SequenceCase{"MountStill", Ramp(4, 0, 0, 0, 24, RaPlus), 19},
         SequenceCase{"ComingBackOverall", {{4, 0, RaPlus}, {3, 0, Stop}, {5, 0, RaPlus}, {6, 0, RaPlus},
                                            {3, 0, Stop}, {4, 0, RaPlus}, {6, 0, RaPlus}, {3, 0, Stop}}, -1},
-        // Moves older than 1.5 s are forgotten.
-        SequenceCase{"OldMovesForgotten",
-                     {{4, 0, RaPlus, 100.0}, {6, 0, Stop}, {4, 0, RaPlus, 101.6}, {5, 0, RaPlus}, {5, 0, Stop}}, -1},
-        // Across a gap the motion may have been stopped: the move tells nothing.
-        SequenceCase{"GapTellsNothing", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 101.5}, {8, 0, RaPlus}, {10, 0, RaPlus}, {11, 0, RaPlus}, {12, 0, RaPlus}}, 5},
-        SequenceCase{"ShortGapCounts", {{4, 0, RaPlus, 100.0}, {7, 0, RaPlus, 100.9}, {7, 0, RaPlus}, {7, 0, RaPlus}}, 3}),
+        // Across a gap the motion may have been stopped: the move tells nothing. The run
+        // starts again after it.
+        SequenceCase{"GapTellsNothing",
+                     Then({{4, 0, RaPlus, 100.0}, {9, 0, RaPlus, 101.5}}, Ramp(9, 0.7, 0, 0, 4, RaPlus)), -1},
+        SequenceCase{"ShortGapCounts", Then({{4, 0, RaPlus, 100.0}, {8, 0, RaPlus, 100.9}}, Ramp(8, 0.7, 0, 0, 6, RaPlus)), 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
@@ -107,7 +148,7 @@ TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
     EXPECT_TRUE(guard.Enabled());
     EXPECT_FALSE(guard.OnTrackedFrame(0.0, 4, 0, RaPlus));
     EXPECT_FALSE(guard.OnTrackedFrame(0.1, 8, 0, RaPlus));  // once or twice could be a stray
-    EXPECT_FALSE(guard.OnTrackedFrame(0.2, 12, 0, RaPlus));
+    EXPECT_FALSE(guard.OnTrackedFrame(0.2, 15, 0, Stop));  // the search can stray to its limit
     EXPECT_TRUE(guard.OnTrackedFrame(0.3, 15, 0, Stop));
     EXPECT_FALSE(guard.OnTrackedFrame(0.4, 15, 0, Stop));
     EXPECT_TRUE(guard.Fired());
@@ -116,7 +157,7 @@ TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
     EXPECT_FALSE(guard.Fired());
     EXPECT_FALSE(guard.OnTrackedFrame(5.0, 4, 0, RaPlus));
     EXPECT_FALSE(guard.OnTrackedFrame(5.1, 15, 0, Stop));
-    EXPECT_FALSE(guard.OnTrackedFrame(5.2, 15, 0, Stop));
+    EXPECT_FALSE(guard.OnTrackedFrame(5.2, 14, 0, RaPlus));  // found again at the edge
     EXPECT_TRUE(guard.OnTrackedFrame(5.3, 15, 0, Stop));
 
     guard.Reset();
@@ -225,7 +266,7 @@ TEST(RunawayGuardModelLoop, NeverFiresWhenTheDirectionsFit)
     for (const CameraOrientation& camera : EightOrientations()) {
         for (double rate : {0.3, 0.6, 1.0, 2.0}) {
             for (int bearing = 0; bearing < 360; bearing += 30) {
-                for (double seeing : {0.0, 0.5}) {
+                for (double seeing : {0.0, 0.5, 1.0}) {
                     const double angle = bearing * std::numbers::pi / 180.0;
                     LoopSetup setup{camera, Fitting(camera), rate * std::cos(angle), rate * std::sin(angle), seeing};
                     setup.seed = static_cast<std::uint32_t>(bearing + 1);
