@@ -46,6 +46,7 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
     OnMessage(CSerialWnd::DefaultComMsg(),
               [this](WPARAM wParam, LPARAM lParam) { return Receive(wParam, lParam); });
     m_motionLink.SetDeviceGoneHandler([this] { OnDeviceGone(); });
+    QObject::connect(&m_replugTimer, &QTimer::timeout, [this] { OnReplugTick(); });
 }
 
 CVeskoraDlg::~CVeskoraDlg()
@@ -123,6 +124,7 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
+    StopReplugWatch();
     CancelCalibration();
     EndGuideSession();
     if (!SaveSettings(m_motionLink.Commands())) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <string>
 
 class CGuideGraphWnd;
 class CGuideMonitor;
@@ -59,6 +60,8 @@ public:
     void OnFrameArrived(const VIDEOHDR& frame) override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
+    // A lost link is being watched for its device to come back.
+    bool WatchingForReplug() const { return m_replugTimer.isActive(); }
     int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
     int SlewLatch() const { return m_slewLatched; }
     UINT_PTR ReadoutTimerId() const { return m_timerId; }
@@ -101,6 +104,12 @@ private:
     void Disconnect();
     LRESULT Receive(WPARAM wParam, LPARAM lParam);
     void OnDeviceGone();
+    // After a lost link: once a second, the same COM name is opened again; STOP goes out
+    // at once on the new link when a motion was in force.
+    void StartReplugWatch();
+    void StopReplugWatch();
+    void OnReplugTick();
+    void StartReadoutTimer();
     // The panel itself ended every motion (or nobody can confirm one): the readout
     // stops counting.
     void ClearDirections();
@@ -153,6 +162,11 @@ private:
     HICON m_hIcon = nullptr;
     int m_slewLatched = 0;
     UINT_PTR m_timerId = 0;
+
+    // The link as it was opened last, watched for after it was lost.
+    std::string m_linkPortName;
+    int m_linkBaudRate = 0;
+    QTimer m_replugTimer;
 
     GuidingDirections m_guidingDirections;
     CRunawayGuard m_runawayGuard;
