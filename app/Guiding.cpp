@@ -97,6 +97,17 @@ void CVeskoraDlg::OnRunaway()
     ShowLater(std::string(kRunawayBoxText), MB_ICONEXCLAMATION);
 }
 
+void CVeskoraDlg::OnCameraPresence(bool present)
+{
+    if (present) {
+        AppendStatus(Line(kCameraBackText));
+        return;
+    }
+    AppendStatus(Line(kCameraLostText));
+    if (TrackingActive() && m_frameWatchdog.OnCameraLost() && SendMotionCommand(MotionCommand::Stop))
+        AppendStatus(Line(kCameraLostStopText));
+}
+
 void CVeskoraDlg::OnGuidingTick()
 {
     const double now = GuidingNow();

@@ -107,6 +107,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     StartGuiding();
+    LoadRememberedCamera();
 
     g_pWebCam = new CWebCam();  // lives as long as the process
     g_pWebCam->Create(this);
@@ -236,8 +237,8 @@ void CVeskoraDlg::OnCommandSetting()
 
 void CVeskoraDlg::OnScreenSetting()
 {
-    if (g_pWebCam)
-        g_pWebCam->ShowFormatDialog();
+    if (g_pWebCam && g_pWebCam->ShowFormatDialog())
+        RememberCamera();
 }
 
 // Tracking that ends sends STOP when its last correction set the mount moving; that STOP

@@ -58,6 +58,8 @@ public:
     // guard and the frame watchdog.
     bool SendCorrection(int shiftW, int shiftH, MotionCommand command) override;
     void OnFrameArrived(const VIDEOHDR& frame) override;
+    // The camera vanished while a correction was in force: STOP at once, once.
+    void OnCameraPresence(bool present) override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
     // A lost link is being watched for its device to come back.
@@ -140,6 +142,10 @@ private:
     void SendCalibrationCommand(std::optional<MotionCommand> command);
     void CancelCalibration();
     void OnCalibrationEnded();
+
+    // The camera chosen in "화면설정", kept in veskora.ini by its id.
+    void LoadRememberedCamera();
+    void RememberCamera();
     void ShowLater(const std::string& text, UINT type);
 
     // Fields, in the panel's declaration order.
