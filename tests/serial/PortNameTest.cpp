@@ -96,7 +96,6 @@ TEST(DeviceIdentityTest, SerialNumberFirstThenByIdNameElseNone)
     EXPECT_EQ(DeviceIdentity(Device("/dev/ttyUSB0")), "");
 }
 
-#ifndef _WIN32
 // The reason lines name the device, and say what to do about it.
 struct FailureTextCase {
     const char* label;
@@ -127,6 +126,5 @@ INSTANTIATE_TEST_SUITE_P(
         FailureTextCase{"Busy", PortFailure::Busy, {}, {"/dev/ttyUSB0", "다른 프로그램"}},
         FailureTextCase{"NotAPortName", PortFailure::NotAPortName, {}, {"COM1", "COM9"}}),
     [](const auto& info) { return std::string(info.param.label); });
-#endif
 
 } // namespace
