@@ -6,6 +6,7 @@
 #include "guiding/DiscMeasurement.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/dialog/MessageBox.h"
+#include "settings/SideSettings.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kGuidingTickMs = 100;
-const QString kSideSettingsFile = QStringLiteral("veskora.ini");
+const QString kSideSettingsFile = QString::fromLatin1(kSideSettingsFileName);
 const QString kDirectionsKey = QStringLiteral("guiding/directions");
 
 QString Line(std::string_view text)
@@ -94,6 +95,17 @@ void CVeskoraDlg::OnRunaway()
     EndGuideSession();
     AppendStatus(Line(kRunawayLogText));
     ShowLater(std::string(kRunawayBoxText), MB_ICONEXCLAMATION);
+}
+
+void CVeskoraDlg::OnCameraPresence(bool present)
+{
+    if (present) {
+        AppendStatus(Line(kCameraBackText));
+        return;
+    }
+    AppendStatus(Line(kCameraLostText));
+    if (TrackingActive() && m_frameWatchdog.OnCameraLost() && SendMotionCommand(MotionCommand::Stop))
+        AppendStatus(Line(kCameraLostStopText));
 }
 
 void CVeskoraDlg::OnGuidingTick()

@@ -12,6 +12,12 @@ namespace {
 
 constexpr UINT kReadoutTimerId = 10004;
 constexpr UINT kReadoutPeriodMs = 200;
+constexpr int kReplugPollMs = 1000;
+
+QString Line(const std::string& utf8)
+{
+    return QStringLiteral("\r\n") + QString::fromStdString(utf8);
+}
 
 }  // namespace
 
@@ -21,8 +27,12 @@ void CVeskoraDlg::Connect()
     if (m_motionLink.Open(portName, LinkSettings::baudRate, GetSafeHwnd()) != 0) {
         AfxMessageBox(Cp949ToUtf8(portName) + " 포트를 열 수 없습니다.", MB_ICONERROR,
                       GetSafeHwnd());
+        AppendStatus(Line(m_motionLink.OpenFailureText(Cp949ToUtf8(portName))));
         return;
     }
+    StopReplugWatch();
+    m_linkPortName = portName;
+    m_linkBaudRate = LinkSettings::baudRate;
 
     UpdateData(TRUE);
     m_statusText = QString::number(LinkSettings::baudRate);
@@ -30,7 +40,11 @@ void CVeskoraDlg::Connect()
                     QStringLiteral("로 연결되었습니다.");
     UpdateData(FALSE);
     ScrollStatusToEnd();
+    StartReadoutTimer();
+}
 
+void CVeskoraDlg::StartReadoutTimer()
+{
     m_timerId = kReadoutTimerId;
     if (SetTimer(m_timerId, kReadoutPeriodMs) == 0) {
         UpdateData(TRUE);
@@ -42,6 +56,7 @@ void CVeskoraDlg::Connect()
 void CVeskoraDlg::Disconnect()
 {
     CancelCalibration();
+    StopReplugWatch();
     if (m_timerId != 0)
         KillTimer(m_timerId);
     if (m_motionLink.IsOpen()) {
@@ -69,6 +84,39 @@ void CVeskoraDlg::OnDeviceGone()
     ClearDirections();
     CancelCalibration();  // its STOP cannot go out; the link keeps the last command
     AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
+    StartReplugWatch();
+}
+
+// Polling needs nothing of the system's device events, and a second is soon enough for a
+// cable plugged back in by hand.
+void CVeskoraDlg::StartReplugWatch()
+{
+    if (m_linkPortName.empty())
+        return;
+    m_replugTimer.start(kReplugPollMs);
+}
+
+void CVeskoraDlg::StopReplugWatch()
+{
+    m_replugTimer.stop();
+}
+
+// The box may still be driving the motion it was given before the cable came out: the
+// first thing the new link carries is STOP.
+void CVeskoraDlg::OnReplugTick()
+{
+    if (m_motionLink.IsOpen()) {
+        StopReplugWatch();
+        return;
+    }
+    if (m_motionLink.Open(m_linkPortName, m_linkBaudRate, GetSafeHwnd()) != 0)
+        return;
+    StopReplugWatch();
+    const bool stopped = m_motionLink.StopIfMoving();
+    AppendStatus(Line(Cp949ToUtf8(m_linkPortName) + " 장치가 돌아와 다시 연결되었습니다."));
+    if (stopped)
+        AppendStatus(Line("끊기기 전의 움직임이 남아 있을 수 있어 STOP을 보냈습니다."));
+    StartReadoutTimer();
 }
 
 LRESULT CVeskoraDlg::Receive(WPARAM wParam, LPARAM)

@@ -46,6 +46,7 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
     OnMessage(CSerialWnd::DefaultComMsg(),
               [this](WPARAM wParam, LPARAM lParam) { return Receive(wParam, lParam); });
     m_motionLink.SetDeviceGoneHandler([this] { OnDeviceGone(); });
+    QObject::connect(&m_replugTimer, &QTimer::timeout, [this] { OnReplugTick(); });
 }
 
 CVeskoraDlg::~CVeskoraDlg()
@@ -106,6 +107,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     StartGuiding();
+    LoadRememberedCamera();
 
     g_pWebCam = new CWebCam();  // lives as long as the process
     g_pWebCam->Create(this);
@@ -123,6 +125,7 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
+    StopReplugWatch();
     CancelCalibration();
     EndGuideSession();
     if (!SaveSettings(m_motionLink.Commands())) {
@@ -234,8 +237,8 @@ void CVeskoraDlg::OnCommandSetting()
 
 void CVeskoraDlg::OnScreenSetting()
 {
-    if (g_pWebCam)
-        g_pWebCam->ShowFormatDialog();
+    if (g_pWebCam && g_pWebCam->ShowFormatDialog())
+        RememberCamera();
 }
 
 // Tracking that ends sends STOP when its last correction set the mount moving; that STOP

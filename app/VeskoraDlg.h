@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <string>
 
 class CGuideGraphWnd;
 class CGuideMonitor;
@@ -57,8 +58,12 @@ public:
     // guard and the frame watchdog.
     bool SendCorrection(int shiftW, int shiftH, MotionCommand command) override;
     void OnFrameArrived(const VIDEOHDR& frame) override;
+    // The camera vanished while a correction was in force: STOP at once, once.
+    void OnCameraPresence(bool present) override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
+    // A lost link is being watched for its device to come back.
+    bool WatchingForReplug() const { return m_replugTimer.isActive(); }
     int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
     int SlewLatch() const { return m_slewLatched; }
     UINT_PTR ReadoutTimerId() const { return m_timerId; }
@@ -101,6 +106,12 @@ private:
     void Disconnect();
     LRESULT Receive(WPARAM wParam, LPARAM lParam);
     void OnDeviceGone();
+    // After a lost link: once a second, the same COM name is opened again; STOP goes out
+    // at once on the new link when a motion was in force.
+    void StartReplugWatch();
+    void StopReplugWatch();
+    void OnReplugTick();
+    void StartReadoutTimer();
     // The panel itself ended every motion (or nobody can confirm one): the readout
     // stops counting.
     void ClearDirections();
@@ -131,6 +142,10 @@ private:
     void SendCalibrationCommand(std::optional<MotionCommand> command);
     void CancelCalibration();
     void OnCalibrationEnded();
+
+    // The camera chosen in "화면설정", kept in veskora.ini by its id.
+    void LoadRememberedCamera();
+    void RememberCamera();
     void ShowLater(const std::string& text, UINT type);
 
     // Fields, in the panel's declaration order.
@@ -153,6 +168,11 @@ private:
     HICON m_hIcon = nullptr;
     int m_slewLatched = 0;
     UINT_PTR m_timerId = 0;
+
+    // The link as it was opened last, watched for after it was lost.
+    std::string m_linkPortName;
+    int m_linkBaudRate = 0;
+    QTimer m_replugTimer;
 
     GuidingDirections m_guidingDirections;
     CRunawayGuard m_runawayGuard;

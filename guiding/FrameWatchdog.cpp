@@ -25,6 +25,15 @@ bool CFrameWatchdog::OnTick(double time)
     return true;
 }
 
+bool CFrameWatchdog::OnCameraLost()
+{
+    if (!m_motionInForce)
+        return false;
+    m_motionInForce = false;
+    m_stopped = true;
+    return true;
+}
+
 void CFrameWatchdog::Reset()
 {
     m_motionInForce = false;

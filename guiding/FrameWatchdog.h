@@ -18,6 +18,10 @@ public:
     // kWatchdogStopText).
     bool OnTick(double time);
 
+    // The camera vanished: true, once, when a correction is in force and STOP must go out
+    // now rather than after the timeout; the watchdog then counts as having stopped it.
+    bool OnCameraLost();
+
     bool Stopped() const { return m_stopped; }
     // Tracking ended: nothing is watched until the next command.
     void Reset();

@@ -17,6 +17,11 @@ inline constexpr std::string_view kWatchdogStopText =
     "카메라 화면이 1초 넘게 들어오지 않아 모터를 정지했습니다.";
 inline constexpr std::string_view kWatchdogResumeText =
     "카메라 화면이 다시 들어옵니다. 추적을 계속합니다.";
+inline constexpr std::string_view kCameraLostText =
+    "카메라가 보이지 않습니다. 마지막 화면을 그대로 두고, 카메라가 돌아오면 다시 보여 줍니다.";
+inline constexpr std::string_view kCameraLostStopText =
+    "카메라가 사라져 보정 중이던 모터를 정지했습니다.";
+inline constexpr std::string_view kCameraBackText = "카메라가 돌아왔습니다.";
 
 // The side settings file held damaged guiding directions.
 inline constexpr std::string_view kDamagedDirectionsText =

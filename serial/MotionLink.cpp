@@ -1,11 +1,15 @@
 #include "serial/MotionLink.h"
 
 #include "serial/EmergencyStop.h"
+#include "serial/PortDirectory.h"
+#include "serial/PortTexts.h"
 
 LONG CMotionLink::Open(const std::string& portName, int baudRate, HWND destination)
 {
     if (const LONG error = m_port.Open(portName, destination, 0, 0, 0, 0); error != 0)
         return error;
+    if (const std::optional<ResolvedPort> opened = m_port.LastResolved())
+        RememberPort(portName, *opened);
     // Line set-up failures are not fatal: a pseudo-terminal has no modem lines.
     m_port.Setup(static_cast<DWORD>(baudRate), CSerialWnd::EData8, CSerialWnd::EParNone,
                  CSerialWnd::EStop1);
@@ -18,6 +22,14 @@ LONG CMotionLink::Open(const std::string& portName, int baudRate, HWND destinati
 bool CMotionLink::MotionMayBeInForce() const
 {
     return m_lastSent && *m_lastSent != MotionCommand::Stop;
+}
+
+std::string CMotionLink::OpenFailureText(const std::string& portName) const
+{
+    const std::optional<ResolvedPort> resolved = m_port.LastResolved();
+    const std::string path = resolved ? resolved->path : std::string();
+    return PortFailureText(DiagnoseOpenFailure(m_port.LastOpenError(), path), portName, path,
+                           ListSerialDevices());
 }
 
 bool CMotionLink::IsOpen() const

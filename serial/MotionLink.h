@@ -17,6 +17,9 @@ public:
     // control. 0 on success, else the port's error code.
     LONG Open(const std::string& portName, int baudRate, HWND destination);
     bool IsOpen() const;
+    // Why the last Open of this name failed, for the status log: the reason, the device
+    // path and what to do.
+    std::string OpenFailureText(const std::string& portName) const;
     // Sends STOP first when a motion may still be running, then closes. Nothing on a
     // closed link.
     void Close();

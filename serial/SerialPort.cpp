@@ -1,6 +1,6 @@
 #include "serial/SerialPort.h"
 
-#include "serial/PortName.h"
+#include "serial/PortDirectory.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -24,16 +24,32 @@ static_assert(static_cast<int>(CSerialWnd::EData8) == QSerialPort::Data8);
 static_assert(static_cast<int>(CSerialWnd::EParNone) == QSerialPort::NoParity);
 static_assert(static_cast<int>(CSerialWnd::EStop1) == QSerialPort::OneStop);
 
-LONG OpenErrorCode(QSerialPort::SerialPortError error)
+OpenError OpenErrorOf(QSerialPort::SerialPortError error)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return ERROR_FILE_NOT_FOUND;
+        return OpenError::NotFound;
     case QSerialPort::PermissionError:  // also: held by another process
-        return ERROR_ACCESS_DENIED;
+        return OpenError::Refused;
     default:
-        return ERROR_GEN_FAILURE;
+        return OpenError::Other;
     }
+}
+
+LONG OpenErrorCode(OpenError error)
+{
+    switch (error) {
+    case OpenError::NotAPortName:
+    case OpenError::NotFound:
+        return ERROR_FILE_NOT_FOUND;
+    case OpenError::Refused:
+        return ERROR_ACCESS_DENIED;
+    case OpenError::AlreadyOpen:
+        return ERROR_ALREADY_INITIALIZED;
+    case OpenError::Other:
+        break;
+    }
+    return ERROR_GEN_FAILURE;
 }
 
 } // namespace
@@ -48,6 +64,9 @@ struct CSerialWnd::Impl {
     // nothing to a later one.
     unsigned opening = 0;
     std::function<void()> deviceGone;
+    // The device the last Open chose, and why it failed when it did.
+    std::optional<ResolvedPort> resolved;
+    OpenError openError = OpenError::Other;
     // Context of the queued device-gone close: destroyed with the CSerialWnd, which
     // drops a close still queued.
     QObject context;
@@ -104,19 +123,23 @@ CSerialWnd::~CSerialWnd() { Close(); }
 LONG CSerialWnd::Open(const std::string& device, HWND destination, UINT message, LPARAM lParam,
                       DWORD inQueue, DWORD /*outQueue: Qt's write buffer grows as needed*/)
 {
-    if (m_impl->port)
-        return ERROR_ALREADY_INITIALIZED;
-    const std::optional<std::string> path = ResolvePortName(device);
-    if (!path)
-        return ERROR_FILE_NOT_FOUND;
+    Impl& impl = *m_impl;
+    const auto fail = [&impl](OpenError error) {
+        impl.openError = error;
+        return OpenErrorCode(error);
+    };
+    if (impl.port)
+        return fail(OpenError::AlreadyOpen);
+    impl.resolved = ResolvePortNow(device);
+    if (!impl.resolved)
+        return fail(OpenError::NotAPortName);
 
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(QString::fromStdString(*path));
+    port->setPortName(QString::fromStdString(impl.resolved->path));
     port->setReadBufferSize(inQueue);
     if (!port->open(QIODevice::ReadWrite))
-        return OpenErrorCode(port->error());
+        return fail(OpenErrorOf(port->error()));
 
-    Impl& impl = *m_impl;
     impl.destination = destination;
     impl.message = message != 0 ? message : DefaultComMsg();
     impl.lParam = lParam;
@@ -220,6 +243,16 @@ int CSerialWnd::Descriptor() const
 #else
     return IsOpen() ? static_cast<int>(m_impl->port->handle()) : -1;
 #endif
+}
+
+std::optional<ResolvedPort> CSerialWnd::LastResolved() const
+{
+    return m_impl->resolved;
+}
+
+OpenError CSerialWnd::LastOpenError() const
+{
+    return m_impl->openError;
 }
 
 void CSerialWnd::SetDeviceGoneHandler(std::function<void()> handler)

@@ -3,11 +3,14 @@
 // the destination window as the registered message "CSerialWnd_DefaultComMsg", posted
 // with the event word in the low 16 bits and the line errors in the high 16 bits.
 #include "platform/dialog/Window.h"
+#include "serial/PortName.h"
+#include "serial/PortTexts.h"
 #include "platform/dialog/WinTypes.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QSerialPort;
@@ -48,6 +51,11 @@ public:
     // The open port's file descriptor, for a write that must not wait for the event
     // loop; -1 when closed or where the system has none.
     int Descriptor() const;
+
+    // The device the last Open chose for the name (none for a name that is not a port
+    // name), and why that Open failed when it did.
+    std::optional<ResolvedPort> LastResolved() const;
+    OpenError LastOpenError() const;
 
     // Called on the UI thread, after the port has closed itself, when its device is
     // gone (an unplugged adapter, a closed far end). Not called when Close came first.

@@ -21,6 +21,8 @@ public:
     }
     // Every frame the capture service delivers, before the tracker looks at it.
     virtual void OnFrameArrived(const VIDEOHDR& /*frame*/) {}
+    // The camera vanished (false) or came back (true) while the view runs.
+    virtual void OnCameraPresence(bool /*present*/) {}
 
 protected:
     ~CTrackingPanel() = default;

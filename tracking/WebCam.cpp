@@ -7,6 +7,7 @@
 #include "resources/Resource.h"
 #include "resources/Resources.h"
 #include "tracking/FrameHandler.h"
+#include "tracking/TrackingPanel.h"
 #include "tracking/TrackingStore.h"
 
 namespace {
@@ -15,6 +16,12 @@ constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
 constexpr UINT kPreviewRateMs = 66;
 constexpr DWORD kFrameImageBytes = kPictureWidth * kPictureHeight * 3;  // 230,400
+
+void OnCapturePresence(HWND, BOOL present)
+{
+    if (g_pTrackingPanel)
+        g_pTrackingPanel->OnCameraPresence(present != FALSE);
+}
 
 }  // namespace
 
@@ -48,6 +55,8 @@ BOOL CWebCam::OnInitDialog()
     // keeps a request from being sent.
     if (!(CaptureWindowExists() && capSetCallbackOnFrame(m_hCapWnd, OnCaptureFrame)))
         AfxMessageBox("웹캠콜백함수와연결실패", MB_OK, GetSafeHwnd());
+    if (CaptureWindowExists())
+        capSetCallbackOnPresence(m_hCapWnd, OnCapturePresence);
     if (!(CaptureWindowExists() && capDriverConnect(m_hCapWnd, 0)))
         AfxMessageBox("웹캠 연결실패", MB_OK, GetSafeHwnd());
 

@@ -1,5 +1,6 @@
 #include "platform/capture/CameraDriver.h"
 
+#include "platform/capture/CameraCatalogue.h"
 #include "platform/capture/FrameConversion.h"
 
 #include <QCamera>
@@ -8,6 +9,8 @@
 #include <QMediaDevices>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,8 +39,38 @@ QCameraFormat ChooseCameraFormat(const QCameraDevice& device, const BITMAPINFOHE
 }  // namespace
 
 CCameraDriver::CCameraDriver(const QCameraDevice& device)
-    : m_device(device), m_format(MakeFrameFormat({320, 240, 24})), m_frame(FrameBytes(m_format))
+    : m_device(device), m_format(MakeFrameFormat({320, 240, 24})), m_frame(FrameBytes(m_format)),
+      m_devices(std::make_unique<QMediaDevices>())
 {
+    QObject::connect(m_devices.get(), &QMediaDevices::videoInputsChanged, m_devices.get(),
+                     [this] { OnDevicesChanged(); });
+}
+
+std::vector<FrameSize> CCameraDriver::Sizes() const
+{
+    return CameraFrameSizes(CameraInfoOf(m_device));
+}
+
+// The camera goes with its device and is made again when the device returns: a camera
+// object whose device vanished delivers nothing more.
+void CCameraDriver::OnDevicesChanged()
+{
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    const auto at = std::find_if(cameras.begin(), cameras.end(),
+                                 [this](const QCameraDevice& camera) { return camera.id() == m_device.id(); });
+    const bool present = at != cameras.end();
+    if (present == m_present)
+        return;
+    m_present = present;
+    if (present) {
+        m_device = *at;
+        if (m_sink)
+            StartCamera();
+    } else {
+        StopCamera();
+    }
+    if (m_presenceSink)
+        m_presenceSink(present);
 }
 
 CCameraDriver::~CCameraDriver()
@@ -49,7 +82,7 @@ bool CCameraDriver::SetFormat(const BITMAPINFOHEADER& format)
 {
     if (!IsDeliverable(format))
         return false;
-    const bool streaming = m_camera != nullptr;
+    const bool streaming = m_sink != nullptr;
     FrameSink sink = m_sink;
     if (streaming)
         Stop();
@@ -64,6 +97,13 @@ void CCameraDriver::Start(FrameSink sink)
 {
     Stop();
     m_sink = std::move(sink);
+    if (m_present)
+        StartCamera();
+}
+
+void CCameraDriver::StartCamera()
+{
+    StopCamera();
     m_receiver = std::make_unique<QObject>();
     m_videoSink = std::make_unique<QVideoSink>();
     m_camera = std::make_unique<QCamera>(m_device);
@@ -79,13 +119,18 @@ void CCameraDriver::Start(FrameSink sink)
 
 void CCameraDriver::Stop()
 {
+    StopCamera();
+    m_sink = nullptr;
+}
+
+void CCameraDriver::StopCamera()
+{
     m_receiver.reset();
     if (m_camera)
         m_camera->stop();
     m_session.reset();
     m_camera.reset();
     m_videoSink.reset();
-    m_sink = nullptr;
 }
 
 void CCameraDriver::OnVideoFrame(const QVideoFrame& frame)
@@ -99,5 +144,11 @@ std::unique_ptr<CCaptureDriver> CreateCameraDriver(int index)
     const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
     if (index < 0 || index >= cameras.size())
         return nullptr;
+    if (index == 0) {
+        for (const QCameraDevice& camera : cameras) {
+            if (camera.id().toStdString() == SelectedCamera())
+                return std::make_unique<CCameraDriver>(camera);
+        }
+    }
     return std::make_unique<CCameraDriver>(cameras[index]);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The cameras of the system as capture drivers, through Qt Multimedia: driver n is the
-// n-th camera the system lists. The camera is opened when frames are asked for and
+// The cameras of the system as capture drivers, through Qt Multimedia: driver 0 is the
+// camera chosen in the format dialog (the first when none is chosen or it is missing),
+// driver n the n-th camera the system lists. The camera is opened when frames are asked for and
 // released when they stop or the driver goes.
 #include "platform/capture/CaptureDriver.h"
 
@@ -11,6 +12,7 @@
 
 class QCamera;
 class QMediaCaptureSession;
+class QMediaDevices;
 class QObject;
 class QVideoFrame;
 class QVideoSink;
@@ -23,17 +25,25 @@ public:
 
     BITMAPINFOHEADER Format() const override { return m_format; }
     bool SetFormat(const BITMAPINFOHEADER& format) override;
-    std::vector<FrameSize> Sizes() const override { return StandardFrameSizes(); }
+    std::vector<FrameSize> Sizes() const override;
     void Start(FrameSink sink) override;
     void Stop() override;
+    void SetPresenceSink(PresenceSink sink) override { m_presenceSink = std::move(sink); }
 
 private:
     void OnVideoFrame(const QVideoFrame& frame);
+    void OnDevicesChanged();
+    void StartCamera();
+    void StopCamera();
 
     QCameraDevice m_device;
     BITMAPINFOHEADER m_format;
     std::vector<BYTE> m_frame;
     FrameSink m_sink;
+    PresenceSink m_presenceSink;
+    bool m_present = true;
+    // Tells when the system's list of cameras changes: an unplugged camera leaves it.
+    std::unique_ptr<QMediaDevices> m_devices;
     // Frames are taken on the UI thread through this object; it goes first on Stop so
     // that nothing arrives while the camera is torn down.
     std::unique_ptr<QObject> m_receiver;

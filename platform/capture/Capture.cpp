@@ -32,6 +32,15 @@ void SetCaptureWindowCreationFails(bool fail)
     g_creationFails = fail;
 }
 
+BOOL capSetCallbackOnPresence(HWND hwnd, CAPPRESENCECALLBACK callback)
+{
+    CCaptureWindow* window = Find(hwnd);
+    if (!window)
+        return FALSE;
+    window->SetPresenceCallback(callback);
+    return TRUE;
+}
+
 BOOL capSetCallbackOnFrame(HWND hwnd, CAPVIDEOCALLBACK callback)
 {
     CCaptureWindow* window = Find(hwnd);

@@ -17,6 +17,9 @@ HWND capCreateCaptureWindowA(const char* name, DWORD style, int x, int y, int w,
 // Registers the frame callback (null: none). It runs on the UI thread for every
 // previewed frame, before the frame is shown; what it changes in the pixels is shown.
 BOOL capSetCallbackOnFrame(HWND hwnd, CAPVIDEOCALLBACK callback);
+// Registers what is told when the device vanishes and returns (null: nothing). While it
+// is away the window keeps its last picture under a notice.
+BOOL capSetCallbackOnPresence(HWND hwnd, CAPPRESENCECALLBACK callback);
 // Connects the driver with this index; 0 when there is none.
 BOOL capDriverConnect(HWND hwnd, int index);
 BOOL capDriverDisconnect(HWND hwnd);
@@ -31,5 +34,5 @@ BOOL capPreviewRate(HWND hwnd, UINT milliseconds);
 BOOL capOverlay(HWND hwnd, BOOL on);
 BOOL capPreview(HWND hwnd, BOOL on);
 // Shows the driver's format dialog modally; non-zero when it was shown. OK sets the
-// chosen format.
+// chosen camera (driver 0 is then connected again to it) and the chosen format.
 BOOL capDlgVideoFormat(HWND hwnd);

@@ -19,6 +19,9 @@ class CCaptureDriver {
 public:
     // Receives each delivered frame on the UI thread; the data is valid during the call.
     using FrameSink = std::function<void(const BYTE* data, std::size_t size)>;
+    // Told on the UI thread when the device vanishes (frames stop) and when it comes back
+    // (frames go on by themselves).
+    using PresenceSink = std::function<void(bool present)>;
 
     virtual ~CCaptureDriver() = default;
 
@@ -30,6 +33,8 @@ public:
     // Delivers frames to sink until Stop.
     virtual void Start(FrameSink sink) = 0;
     virtual void Stop() = 0;
+    // A driver whose device cannot vanish never calls it.
+    virtual void SetPresenceSink(PresenceSink /*sink*/) {}
 };
 
 // The format block of bottom-up, uncompressed frames of this size and depth.

@@ -1,5 +1,6 @@
 #include "platform/capture/CaptureWindow.h"
 
+#include "platform/capture/CameraCatalogue.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/FormatDialog.h"
 #include "platform/dialog/QtHandles.h"
@@ -11,6 +12,9 @@
 #include <cstring>
 
 namespace {
+
+// Shown over the last picture while the camera is away.
+constexpr char kDeviceLostNotice[] = "카메라가 보이지 않습니다. 마지막 화면입니다.\n카메라가 돌아오면 다시 보여 줍니다.";
 
 QImage PictureOver(std::vector<BYTE>& pixels, const BITMAPINFOHEADER& format)
 {
@@ -50,19 +54,34 @@ bool CCaptureWindow::Connect(int index)
     if (!driver || !IsDeliverable(driver->Format()))
         return false;
     m_driver = std::move(driver);
+    m_driver->SetPresenceSink([this](bool present) { OnPresence(present); });
     m_buffers = std::make_shared<Buffers>(m_driver->Format());
     m_waiting = false;
     m_hasPicture = false;
+    m_deviceLost = false;
     UpdateStreaming();
     return true;
+}
+
+void CCaptureWindow::OnPresence(bool present)
+{
+    if (m_deviceLost == !present)
+        return;
+    m_deviceLost = !present;
+    m_waiting = false;
+    update();
+    if (m_presenceCallback)
+        m_presenceCallback(m_handle, present ? TRUE : FALSE);
 }
 
 bool CCaptureWindow::Disconnect()
 {
     if (!m_driver)
         return false;
+    m_driver->SetPresenceSink(nullptr);
     m_driver->Stop();
     m_driver.reset();
+    m_deviceLost = false;
     m_streaming = false;
     m_previewTimer.stop();
     m_waiting = false;
@@ -171,14 +190,22 @@ void CCaptureWindow::OnPreviewTick()
 
 void CCaptureWindow::paintEvent(QPaintEvent*)
 {
-    if (!m_hasPicture || !m_buffers)
-        return;
     QPainter painter(this);
-    // Rows are stored bottom-up: the first row of the buffer is the bottom line.
-    const QImage& picture = m_buffers->picture;
-    painter.translate(0, picture.height());
-    painter.scale(1, -1);
-    painter.drawImage(0, 0, picture);
+    if (m_hasPicture && m_buffers) {
+        // Rows are stored bottom-up: the first row of the buffer is the bottom line.
+        const QImage& picture = m_buffers->picture;
+        painter.save();
+        painter.translate(0, picture.height());
+        painter.scale(1, -1);
+        painter.drawImage(0, 0, picture);
+        painter.restore();
+    }
+    if (m_deviceLost) {
+        const QRect band(0, height() - 44, width(), 44);
+        painter.fillRect(band, QColor(0, 0, 0, 170));
+        painter.setPen(Qt::yellow);
+        painter.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kDeviceLostNotice));
+    }
 }
 
 bool CCaptureWindow::ShowFormatDialog()
@@ -186,14 +213,21 @@ bool CCaptureWindow::ShowFormatDialog()
     if (!m_driver || m_inCallback)
         return false;
     QPointer<CCaptureWindow> alive(this);
+    const std::vector<CameraInfo> cameras = ListCameras();
+    const int current = SelectedCameraIndex(cameras);
     QPointer<CFormatDialog> dialog =
-        new CFormatDialog(m_driver->Sizes(), SizeOf(m_driver->Format()), window());
+        new CFormatDialog(cameras, current, m_driver->Sizes(), SizeOf(m_driver->Format()), window());
     const int result = dialog->exec();
     // The dialog's owner may have been destroyed while it was open, and the dialog with it.
     const FrameSize chosen = dialog ? dialog->Chosen() : FrameSize{};
+    const int camera = dialog ? dialog->ChosenCamera() : -1;
     delete dialog.data();
     if (!alive)
         return false;
+    if (result == QDialog::Accepted && camera >= 0 && camera != current) {
+        SelectCamera(cameras[static_cast<std::size_t>(camera)].id);
+        Connect(0);
+    }
     if (result == QDialog::Accepted && m_driver && chosen != SizeOf(m_driver->Format())) {
         BITMAPINFOHEADER format = m_driver->Format();
         const BITMAPINFOHEADER size = MakeFrameFormat(chosen);

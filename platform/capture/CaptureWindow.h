@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CCaptureWindow : public QWidget {
@@ -27,6 +28,10 @@ public:
     int ControlId() const { return m_controlId; }
 
     void SetCallback(CAPVIDEOCALLBACK callback) { m_callback = callback; }
+    void SetPresenceCallback(CAPPRESENCECALLBACK callback) { m_presenceCallback = callback; }
+    // The driver's device vanished and has not come back: the last picture stays, under
+    // a notice.
+    bool DeviceLost() const { return m_deviceLost; }
     bool Connect(int index);
     bool Disconnect();
     bool IsConnected() const { return m_driver != nullptr; }
@@ -53,6 +58,7 @@ private:
     };
 
     void OnDriverFrame(const BYTE* data, std::size_t size);
+    void OnPresence(bool present);
     void OnPreviewTick();
     bool ApplyFormat(const BITMAPINFOHEADER& format);
     void UpdateStreaming();
@@ -60,6 +66,8 @@ private:
     HWND m_handle = nullptr;
     int m_controlId;
     CAPVIDEOCALLBACK m_callback = nullptr;
+    CAPPRESENCECALLBACK m_presenceCallback = nullptr;
+    bool m_deviceLost = false;
     std::unique_ptr<CCaptureDriver> m_driver;
     std::shared_ptr<Buffers> m_buffers;
     bool m_waiting = false;

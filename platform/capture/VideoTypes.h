@@ -53,3 +53,5 @@ static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20);
 
 // The frame callback registered with a capture window.
 using CAPVIDEOCALLBACK = LRESULT (*)(HWND hWnd, VIDEOHDR* frame);
+// Told when the capture device vanishes (present FALSE) and when it comes back.
+using CAPPRESENCECALLBACK = void (*)(HWND hWnd, BOOL present);

@@ -5,6 +5,8 @@
 #include "tests/app/PanelFixture.h"
 
 #include "guiding/GuidingTexts.h"
+#include "platform/capture/CameraCatalogue.h"
+#include "tests/capture/ScriptedDriver.h"
 #include "tracking/Tracker.h"
 
 #include <QFile>
@@ -185,6 +187,80 @@ TEST_F(GuidingPanelTest, FrameWatchdog_SilentWhileStoppedOrNotTracking)
     for (double t = 3.1; t < 6.0; t += 0.1)
         Tick(t);
     EXPECT_EQ(WireBytes(), "SR");
+}
+
+// ---- the camera vanishes while the view runs ----
+
+class CameraLossTest : public GuidingPanelTest {
+protected:
+    void SetUp() override
+    {
+        m_captureFactory = [this](int index) -> std::unique_ptr<CCaptureDriver> {
+            return index == 0 ? std::make_unique<ScriptedDriver>(m_script) : nullptr;
+        };
+        GuidingPanelTest::SetUp();
+        ASSERT_TRUE(m_script->presence);
+    }
+    std::shared_ptr<DriverScript> m_script = std::make_shared<DriverScript>();
+};
+
+TEST_F(CameraLossTest, MidCorrection_OneStopAtOnce_TrackingGoesOnWhenItReturns)
+{
+    Frame(0.0, 6, 0, MotionCommand::RaPlus);
+    EXPECT_EQ(WireBytes(), "R");
+
+    ASSERT_TRUE(m_script->SetPresent(false));
+    EXPECT_EQ(WireBytes(), "S");
+    EXPECT_TRUE(StatusText().endsWith(Line(kCameraLostText) + Line(kCameraLostStopText))) << StatusText().toStdString();
+    // However long it stays away, the watchdog sends nothing more.
+    for (double t = 0.1; t < 5.0; t += 0.1)
+        Tick(t);
+    EXPECT_EQ(WireBytes(), "");
+
+    ASSERT_TRUE(m_script->SetPresent(true));
+    EXPECT_TRUE(StatusText().endsWith(Line(kCameraBackText)));
+    Frame(5.0, 5, 0, MotionCommand::RaPlus);
+    EXPECT_EQ(WireBytes(), "R");
+    EXPECT_TRUE(StatusText().endsWith(Line(kWatchdogResumeText)));
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 1);
+}
+
+TEST_F(CameraLossTest, NoCorrectionInForce_NoStop)
+{
+    Frame(0.0, 0, 0, MotionCommand::Stop);
+    EXPECT_EQ(WireBytes(), "S");
+    ASSERT_TRUE(m_script->SetPresent(false));
+    for (double t = 0.1; t < 3.0; t += 0.1)
+        Tick(t);
+    EXPECT_EQ(WireBytes(), "");
+    EXPECT_TRUE(StatusText().endsWith(Line(kCameraLostText)));
+}
+
+// The camera remembered in veskora.ini is not plugged in: the first one, and a line.
+TEST_F(SideFileTest, RememberedCameraMissing_FirstCameraAndOneLine)
+{
+    const CameraLister previous = SetCameraLister(
+        [] { return std::vector<CameraInfo>{{"cam-desk", "Desk Cam", {}}, {"cam-other", "Other Cam", {}}}; });
+    QSettings(QStringLiteral("veskora.ini"), QSettings::IniFormat).setValue("camera/id", "cam-scope");
+    StartPanel();
+    EXPECT_TRUE(StatusText().endsWith(
+        QStringLiteral("\r\n기억된 카메라(cam-scope)가 없어 첫 카메라 \"Desk Cam\"를 씁니다.")))
+        << StatusText().toStdString();
+    EXPECT_EQ(SelectedCameraIndex(ListCameras()), 0);
+    SetCameraLister(previous);
+    SelectCamera({});
+}
+
+TEST_F(SideFileTest, RememberedCameraPresent_ChosenSilently)
+{
+    const CameraLister previous = SetCameraLister(
+        [] { return std::vector<CameraInfo>{{"cam-desk", "Desk Cam", {}}, {"cam-scope", "Scope Cam", {}}}; });
+    QSettings(QStringLiteral("veskora.ini"), QSettings::IniFormat).setValue("camera/id", "cam-scope");
+    StartPanel();
+    EXPECT_EQ(StatusText(), QStringLiteral("통신상태창입니다."));
+    EXPECT_EQ(SelectedCameraIndex(ListCameras()), 1);
+    SetCameraLister(previous);
+    SelectCamera({});
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include "tests/app/PanelFixture.h"
 
 #include "platform/dialog/Window.h"
+#include "serial/PortDirectory.h"
 
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSerialPort>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -71,19 +75,40 @@ TEST_F(SerialLinkTest, RelativePortPath_OpensTheFileInTheWorkingDirectory)
 
 // ---- a port that cannot be opened ----
 
+// Whatever keeps the port from opening, for as long as it lives.
+using PortBlock = std::shared_ptr<void>;
+
 struct UnopenableCase {
     const char* name;
-    std::function<std::unique_ptr<QSerialPort>(PanelFixture&)> block;
+    std::function<PortBlock(PanelFixture&)> block;
+    std::vector<std::string> reason;  // what the status log's added line must say
 
     friend void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnopenablePortTest : public SerialLinkTest,
-                           public ::testing::WithParamInterface<UnopenableCase> {};
+                           public ::testing::WithParamInterface<UnopenableCase> {
+protected:
+    void SetUp() override
+    {
+        SerialLinkTest::SetUp();
+        // The one adapter the system lists, named when the device asked for is missing.
+        m_previousLister = SetSerialDeviceLister(
+            [] { return std::vector<SerialDevice>{{"/dev/ttyACM3", "USB modem", "Maker", "X9", {}}}; });
+    }
+    void TearDown() override
+    {
+        SetSerialDeviceLister(std::move(m_previousLister));
+        SerialLinkTest::TearDown();
+    }
+    SerialDeviceLister m_previousLister;
+};
 
-TEST_P(UnopenablePortTest, ConnectShowsErrorBoxAndChangesNothing)
+// The Part's box comes first and is unchanged; the reason follows in the status log.
+TEST_P(UnopenablePortTest, ConnectShowsErrorBoxThenTheReasonInTheLog)
 {
-    const std::unique_ptr<QSerialPort> holder = GetParam().block(*this);
+    const PortBlock block = GetParam().block(*this);
+    const std::string device = std::getenv("VESKORA_COM1");
     Click(IDC_CONNECT);
 
     ASSERT_EQ(m_boxes.Boxes().size(), 1u) << BoxTexts();
@@ -92,9 +117,17 @@ TEST_P(UnopenablePortTest, ConnectShowsErrorBoxAndChangesNothing)
     EXPECT_TRUE(box.type & MB_ICONERROR);
     EXPECT_EQ(box.caption, ProgramTitle());
     EXPECT_FALSE(Panel().IsLinkOpen());
-    EXPECT_EQ(StatusText(), kGreeting);
     EXPECT_EQ(ControlTextOf(IDC_RA_TEXT), QString());
     EXPECT_FALSE(ReadoutTimerRunning());
+    EXPECT_FALSE(Panel().WatchingForReplug());
+
+    const QString prefix = kGreeting + QStringLiteral("\r\n");
+    ASSERT_TRUE(StatusText().startsWith(prefix)) << StatusText().toStdString();
+    const std::string added = StatusText().mid(prefix.size()).toStdString();
+    EXPECT_EQ(added.find('\n'), std::string::npos) << added;
+    EXPECT_NE(added.find(device), std::string::npos) << added;
+    for (const std::string& part : GetParam().reason)
+        EXPECT_NE(added.find(part), std::string::npos) << added << "\nlacks: " << part;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,16 +136,44 @@ INSTANTIATE_TEST_SUITE_P(
         UnopenableCase{"MissingDevice",
                        [](PanelFixture&) {
                            setenv("VESKORA_COM1", "/nonexistent/veskora-box", 1);
-                           return std::unique_ptr<QSerialPort>();
-                       }},
-        // Another program holds the port.
+                           return PortBlock();
+                       },
+                       {"장치가 없습니다", "지금 있는 포트: /dev/ttyACM3"}},
+        // Another port object of this program holds it.
         UnopenableCase{"PortInUse",
                        [](PanelFixture&) {
-                           auto other = std::make_unique<QSerialPort>(
+                           auto other = std::make_shared<QSerialPort>(
                                QString::fromLocal8Bit(std::getenv("VESKORA_COM1")));
                            EXPECT_TRUE(other->open(QIODevice::ReadWrite));
-                           return other;
-                       }}),
+                           return PortBlock(other);
+                       },
+                       {"다른 프로그램이 쓰고 있습니다"}},
+        // Another program holds it, locked as Qt Serial Port locks a port.
+        UnopenableCase{"HeldByAnotherProgram",
+                       [](PanelFixture&) {
+                           auto holder = std::shared_ptr<QProcess>(new QProcess, [](QProcess* process) {
+                               process->closeWriteChannel();
+                               process->waitForFinished(5000);
+                               delete process;
+                           });
+                           holder->start(QStringLiteral(VESKORA_PORT_HOLDER),
+                                         {QString::fromLocal8Bit(std::getenv("VESKORA_COM1"))});
+                           EXPECT_TRUE(holder->waitForReadyRead(5000));
+                           EXPECT_EQ(holder->readAllStandardOutput(), "held\n");
+                           return PortBlock(holder);
+                       },
+                       {"다른 프로그램이 쓰고 있습니다"}},
+        // A device node this user may not open. Run as root, the case runs as the
+        // unprivileged user "nobody" for the click, as root may open anything.
+        UnopenableCase{"NoPermission",
+                       [](PanelFixture&) {
+                           EXPECT_EQ(chmod(std::getenv("VESKORA_COM1"), 0), 0);
+                           if (geteuid() != 0)
+                               return PortBlock();
+                           EXPECT_EQ(seteuid(65534), 0);
+                           return PortBlock(nullptr, [](void*) { EXPECT_EQ(seteuid(0), 0); });
+                       },
+                       {"접근 권한이 없습니다", "dialout", "sudo usermod -aG dialout $USER"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialLinkTest, ConnectWhileConnected_NamesCurrentPortAndKeepsTheLink)
@@ -127,7 +188,7 @@ TEST_F(SerialLinkTest, ConnectWhileConnected_NamesCurrentPortAndKeepsTheLink)
     EXPECT_TRUE(m_boxes.Boxes()[0].type & MB_ICONERROR);
     EXPECT_TRUE(Panel().IsLinkOpen());
     EXPECT_TRUE(ReadoutTimerRunning());
-    EXPECT_EQ(StatusText(), kConnected);
+    EXPECT_EQ(StatusText(), kConnected + QStringLiteral("\r\n이미 연결되어 있습니다. 다른 포트를 쓰려면 먼저 연결을 끊으십시오."));
     ASSERT_TRUE(Box().WriteMaster("ok\r"));
     EXPECT_TRUE(WaitForStatus(QStringLiteral("ok\r\n"))) << StatusText().toStdString();
 }
@@ -287,6 +348,90 @@ TEST_F(SerialLinkTest, FarEndClosed_PortClosesReadoutStopsLogSaysSo_ReconnectWor
     EXPECT_TRUE(ReadoutTimerRunning());
     ASSERT_TRUE(Box().WriteMaster("ok\r"));
     EXPECT_TRUE(WaitForStatus(QStringLiteral("ok\r\n"))) << StatusText().toStdString();
+}
+
+// ---- the cable pulled and plugged back in ----
+
+struct ReplugCase {
+    const char* name;
+    bool motionInForce;  // RA+ went out before the cable came out
+    std::string wire;    // all the new link carries
+
+    friend void PrintTo(const ReplugCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReplugTest : public SerialLinkTest, public ::testing::WithParamInterface<ReplugCase> {
+protected:
+    // COM1 is a link the test moves, as the system moves a device's stable name to the
+    // new node when an adapter comes back.
+    void SetUp() override
+    {
+        SerialLinkTest::SetUp();
+        std::filesystem::create_symlink(Box().SlavePath(), "box");
+        setenv("VESKORA_COM1", "box", 1);
+    }
+    void PlugBackIn()
+    {
+        AttachBox(std::make_unique<PseudoTerminal>());
+        std::filesystem::create_symlink(Box().SlavePath(), "box.new");
+        std::filesystem::rename("box.new", "box");
+        setenv("VESKORA_COM1", "box", 1);
+    }
+    void PullOut()
+    {
+        Box().CloseMaster();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().IsLinkOpen(); }, kWaitMs));
+        EXPECT_TRUE(StatusText().endsWith(kDisconnected)) << StatusText().toStdString();
+        EXPECT_TRUE(Panel().WatchingForReplug());
+    }
+};
+
+TEST_P(ReplugTest, ReconnectsItselfAndStopsOnlyAMotionInForce)
+{
+    Connect();
+    if (GetParam().motionInForce) {
+        ASSERT_TRUE(Panel().SendMotionCommand(MotionCommand::RaPlus));
+    }
+    PullOut();
+    const QString lost = StatusText();
+    PlugBackIn();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel().IsLinkOpen(); }, kWaitMs)) << StatusText().toStdString();
+    EXPECT_FALSE(Panel().WatchingForReplug());
+    EXPECT_TRUE(ReadoutTimerRunning());
+    QString expected = lost + QStringLiteral("\r\nCOM1 장치가 돌아와 다시 연결되었습니다.");
+    if (GetParam().motionInForce)
+        expected += QStringLiteral("\r\n끊기기 전의 움직임이 남아 있을 수 있어 STOP을 보냈습니다.");
+    EXPECT_EQ(StatusText(), expected);
+    EXPECT_EQ(WireBytes(), GetParam().wire);
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplugTest,
+                         ::testing::Values(ReplugCase{"MotionInForce_OneStop", true, "S"},
+                                           ReplugCase{"NoMotion_NothingSent", false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplugTest, DisconnectStopsTheWatch)
+{
+    Connect();
+    PullOut();
+    Click(IDC_DISCONNECT);
+    EXPECT_FALSE(Panel().WatchingForReplug());
+    EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n먼저 연결하십시오.")));
+}
+
+// A second, failed Connect while the device is away changes nothing of the watch.
+TEST_F(ReplugTest, WatchOutlivesAFailedConnect)
+{
+    Connect();
+    PullOut();
+    Click(IDC_CONNECT);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u) << BoxTexts();
+    EXPECT_TRUE(Panel().WatchingForReplug());
+    m_boxes.Clear();
+    PlugBackIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel().IsLinkOpen(); }, kWaitMs)) << StatusText().toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ struct DriverScript {
     std::vector<FrameSize> sizes = StandardFrameSizes();
     std::vector<BITMAPINFOHEADER> sent;  // every SetFormat, as sent
     CCaptureDriver::FrameSink sink;      // set while started
+    CCaptureDriver::PresenceSink presence;  // set while a window holds the driver
     int starts = 0;
     int stops = 0;
     int alive = 0;  // drivers of this script not yet destroyed
@@ -22,6 +23,14 @@ struct DriverScript {
         if (!sink)
             return false;
         sink(frame.data(), frame.size());
+        return true;
+    }
+    // The device vanishes or comes back, as the system tells a camera driver.
+    bool SetPresent(bool present) const
+    {
+        if (!presence)
+            return false;
+        presence(present);
         return true;
     }
 };
@@ -35,6 +44,7 @@ public:
     ~ScriptedDriver() override
     {
         m_script->sink = nullptr;
+        m_script->presence = nullptr;
         --m_script->alive;
     }
 
@@ -58,6 +68,7 @@ public:
         ++m_script->stops;
         m_script->sink = nullptr;
     }
+    void SetPresenceSink(PresenceSink sink) override { m_script->presence = std::move(sink); }
 
 private:
     std::shared_ptr<DriverScript> m_script;

@@ -1,10 +1,12 @@
 // The communication settings dialog: blank lists, choices written at once into the link
 // settings, typed text ignored, and each choice in force from the next connect.
 #include "resources/Resource.h"
+#include "serial/PortDirectory.h"
 #include "settings/Settings.h"
 #include "tests/dialogs/PanelUnderTest.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QStringList>
 
 #include <utility>
@@ -36,6 +38,35 @@ TEST_F(SetupDlgTest, Opening_ShowsTwoBlankListsWhateverIsInForce)
     });
     EXPECT_EQ(LinkSettings::portName, "COM1");
     EXPECT_EQ(LinkSettings::baudRate, 9600);
+}
+
+// Below the unchanged lists, a line tells what the chosen name opens now.
+TEST_F(SetupDlgTest, ChosenPort_LineShowsWhatItOpensNow)
+{
+    const SerialDeviceLister previous = SetSerialDeviceLister([] {
+        return std::vector<SerialDevice>{{"/dev/ttyACM0", "Arduino Uno", "Arduino", "85735313", {}},
+                                         {"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A1B2C3", {}}};
+    });
+    qunsetenv("VESKORA_COM1");
+    qunsetenv("VESKORA_COM2");
+    qunsetenv("VESKORA_COM3");
+    OpenFromPanel(IDC_COMM_SETTING, [&](QWidget* window) {
+        auto* line = window->findChild<QLabel*>("portResolution");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), "");
+        EXPECT_LE(line->geometry().bottom(), window->height());
+        EXPECT_GT(line->geometry().top(), DialogList(window, IDC_BAUD_LIST)->geometry().bottom());
+        const std::pair<const char*, QString> cases[] = {
+            {"COM1", "COM1 → /dev/ttyUSB0 (USB 직렬 장치), 설명 FT232R USB UART, 제조사 FTDI, 일련번호 A1B2C3"},
+            {"COM2", "COM2 → /dev/ttyACM0 (USB 직렬 장치), 설명 Arduino Uno, 제조사 Arduino, 일련번호 85735313"},
+            {"COM3", "COM3 → /dev/ttyS2 (USB 직렬 장치가 없어 내장 직렬 포트)"}};
+        for (const auto& [item, text] : cases) {
+            ChooseItem(DialogList(window, IDC_PORT_LIST), item);
+            EXPECT_EQ(line->text(), text) << item;
+        }
+        ClickDialogButton(window, IDCANCEL);
+    });
+    SetSerialDeviceLister(previous);
 }
 
 TEST_F(SetupDlgTest, Com3ThenCancel_KeepsCom3)

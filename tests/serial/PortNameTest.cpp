@@ -1,4 +1,5 @@
 #include "serial/PortName.h"
+#include "serial/PortTexts.h"
 
 #include "tests/support/ScopedEnv.h"
 
@@ -10,10 +11,16 @@
 
 namespace {
 
+// With no USB serial device listed, a name falls back to the built-in port.
 std::string DefaultDevice(int index)
 {
-    const std::string usb = "/dev/ttyUSB" + std::to_string(index);
-    return std::filesystem::exists(usb) ? usb : "/dev/ttyS" + std::to_string(index);
+    return "/dev/ttyS" + std::to_string(index);
+}
+
+std::optional<std::string> PathOf(const std::string& name, const PortCatalogue& catalogue = {})
+{
+    const std::optional<ResolvedPort> port = ResolvePort(name, catalogue);
+    return port ? std::optional<std::string>(port->path) : std::nullopt;
 }
 
 // One table for both systems: the names refused are the same; a good name opens as it is
@@ -33,9 +40,9 @@ TEST_P(ResolvePortNameTest, MapsWindowsNameToDevice)
     const ResolveCase& c = GetParam();
     ScopedEnv env("VESKORA_" + c.name, c.env);
 #ifdef _WIN32
-    EXPECT_EQ(ResolvePortName(c.name), c.onWindows);
+    EXPECT_EQ(PathOf(c.name), c.onWindows);
 #else
-    EXPECT_EQ(ResolvePortName(c.name), c.onPosix);
+    EXPECT_EQ(PathOf(c.name), c.onPosix);
 #endif
 }
 
@@ -63,6 +70,61 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"DevicePath", "/dev/ttyS0", std::nullopt, std::nullopt, std::nullopt},
         ResolveCase{"DeviceNamespace", "\\\\.\\COM1", std::nullopt, std::nullopt, std::nullopt},
         ResolveCase{"OtherPort", "LPT1", std::nullopt, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+SerialDevice Device(std::string path, std::string serial = {}, std::string byId = {})
+{
+    return SerialDevice{std::move(path), "USB UART", "Maker", std::move(serial), std::move(byId)};
+}
+
+// Whatever order the system lists them in, COM1, COM2, ... take the adapters by kind and
+// number, the numbers read as numbers.
+TEST(UsbSerialDevicesTest, OrdersByKindThenNumberAndDropsOtherPorts)
+{
+    const std::vector<SerialDevice> listed{Device("/dev/ttyACM0"), Device("/dev/ttyUSB10"), Device("/dev/ttyS0"),
+                                           Device("/dev/ttyUSB2"), Device("/dev/ttyAMA0"), Device("/dev/ttyUSBx")};
+    std::vector<std::string> paths;
+    for (const SerialDevice& device : UsbSerialDevices(listed))
+        paths.push_back(device.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyACM0"}));
+}
+
+TEST(DeviceIdentityTest, SerialNumberFirstThenByIdNameElseNone)
+{
+    EXPECT_EQ(DeviceIdentity(Device("/dev/ttyUSB0", "A1", "usb-FTDI-if00")), "serial:A1");
+    EXPECT_EQ(DeviceIdentity(Device("/dev/ttyUSB0", "", "usb-FTDI-if00")), "by-id:usb-FTDI-if00");
+    EXPECT_EQ(DeviceIdentity(Device("/dev/ttyUSB0")), "");
+}
+
+// The reason lines name the device, and say what to do about it.
+struct FailureTextCase {
+    const char* label;
+    PortFailure failure;
+    std::vector<SerialDevice> present;
+    std::vector<std::string> mustContain;
+};
+
+class PortFailureTextTest : public ::testing::TestWithParam<FailureTextCase> {};
+
+TEST_P(PortFailureTextTest, NamesPathAndRemedy)
+{
+    const FailureTextCase& c = GetParam();
+    const std::string text = PortFailureText(c.failure, "COM1", "/dev/ttyUSB0", c.present);
+    for (const std::string& part : c.mustContain)
+        EXPECT_NE(text.find(part), std::string::npos) << text << " lacks " << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortFailureTextTest,
+    ::testing::Values(
+        FailureTextCase{"NoDeviceListsPorts", PortFailure::NoDevice,
+                        {Device("/dev/ttyACM0"), Device("/dev/ttyS4")},
+                        {"/dev/ttyUSB0", "장치가 없습니다", "/dev/ttyACM0", "/dev/ttyS4"}},
+        FailureTextCase{"NoDeviceNoPorts", PortFailure::NoDevice, {}, {"/dev/ttyUSB0", "직렬 포트가 없습니다"}},
+        FailureTextCase{"Permission", PortFailure::Permission, {},
+                        {"/dev/ttyUSB0", "권한", "dialout", "sudo usermod -aG dialout $USER"}},
+        FailureTextCase{"Busy", PortFailure::Busy, {}, {"/dev/ttyUSB0", "다른 프로그램"}},
+        FailureTextCase{"NotAPortName", PortFailure::NotAPortName, {}, {"COM1", "COM9"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

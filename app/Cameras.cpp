@@ -1,0 +1,42 @@
+// Which camera the webcam view shows: the one chosen in "화면설정", remembered by its id in
+// veskora.ini; a remembered camera that is missing gives the first, and one line says so.
+#include "app/VeskoraDlg.h"
+
+#include "platform/capture/CameraCatalogue.h"
+#include "settings/SideSettings.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCameraKey = QStringLiteral("camera/id");
+
+}  // namespace
+
+void CVeskoraDlg::LoadRememberedCamera()
+{
+    const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
+    const std::string id = side.value(kCameraKey).toString().toStdString();
+    SelectCamera(id);
+    if (id.empty())
+        return;
+    const std::vector<CameraInfo> cameras = ListCameras();
+    const bool present = std::any_of(cameras.begin(), cameras.end(),
+                                     [&id](const CameraInfo& camera) { return camera.id == id; });
+    // With no camera at all the view says so itself.
+    if (present || cameras.empty())
+        return;
+    AppendStatus(QStringLiteral("\r\n기억된 카메라(%1)가 없어 첫 카메라 \"%2\"를 씁니다.")
+                     .arg(QString::fromStdString(id), QString::fromStdString(cameras.front().description)));
+}
+
+void CVeskoraDlg::RememberCamera()
+{
+    const std::string& id = SelectedCamera();
+    if (id.empty())
+        return;
+    QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
+    side.setValue(kCameraKey, QString::fromStdString(id));
+}

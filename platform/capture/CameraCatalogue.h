@@ -1,0 +1,35 @@
+#pragma once
+// The cameras of the system, as the format dialog offers them and as capture driver 0
+// chooses among them: each by the id the system gives it, its description and its own
+// resolutions. Tests install a list of their own.
+#include "platform/capture/CaptureDriver.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CameraInfo {
+    std::string id;
+    std::string description;
+    std::vector<FrameSize> resolutions;  // the camera's own sizes; bitCount unused
+};
+
+class QCameraDevice;
+CameraInfo CameraInfoOf(const QCameraDevice& device);
+
+using CameraLister = std::function<std::vector<CameraInfo>()>;
+
+// Installs the lister and answers the one it replaces; null puts back the system's.
+CameraLister SetCameraLister(CameraLister lister);
+std::vector<CameraInfo> ListCameras();
+
+// The camera capture driver 0 opens: the one with this id while it is listed, else the
+// first. Empty: the first.
+void SelectCamera(const std::string& id);
+const std::string& SelectedCamera();
+// The index of the camera driver 0 opens now; -1 when none is listed.
+int SelectedCameraIndex(const std::vector<CameraInfo>& cameras);
+
+// The formats offered for a camera: the tracker's 320 x 240 at 24 bits first, then each
+// of the camera's own resolutions at 24 and at 16 bits.
+std::vector<FrameSize> CameraFrameSizes(const CameraInfo& camera);
