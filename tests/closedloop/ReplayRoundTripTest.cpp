@@ -62,7 +62,7 @@ TEST(ReplayRoundTrip, AReplayedSessionGivesTheSameShiftsAndCommandsFrameByFrame)
         ClickLimbsAndRun(guiding);
         g_pMainDlg->StopRecording();
         live = TrackedSamples();
-        frameCount = live.size() + 2;  // and the two frames the clicks were detected on
+        frameCount = live.size() + 1;  // and the frame the first limb was detected on
         const QString status = g_pMainDlg->StatusText();
         EXPECT_TRUE(status.contains(QStringLiteral("녹화를 마쳤습니다: ")))
             << status.toStdString();
