@@ -78,8 +78,11 @@ int main(int argc, char** argv)
     g_showGuideGraphAtStart = parser.isSet(graph);
     if (parser.isSet(logDir))
         SetGuideLogFolder(parser.value(logDir));
+    // Both files are named from the folder the program was started in, before --desktop
+    // moves it.
     if (parser.isSet(record))
         g_recordAtStart = QFileInfo(parser.value(record)).absoluteFilePath();
+    const QString replayFile = QFileInfo(parser.value(replay)).absoluteFilePath();
 
     ObservatoryOptions simulated;
     bool isNumber = false;
@@ -115,7 +118,7 @@ int main(int argc, char** argv)
         if (!simulation)
             return 1;
     }
-    if (parser.isSet(replay) && !InstallReplay(parser.value(replay), parser.isSet(replayLoop)))
+    if (parser.isSet(replay) && !InstallReplay(replayFile, parser.isSet(replayLoop)))
         return 2;
 
     theApp.InitInstance();

@@ -1,5 +1,6 @@
 #include "recording/SerWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>

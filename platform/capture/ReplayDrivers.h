@@ -34,8 +34,7 @@ public:
     void Start(FrameSink sink) override;
     void Stop() override;
 
-    // The frame to be delivered next, and whether the file has played to its end.
-    std::uint64_t NextFrame() const { return m_next; }
+    // Whether the file has played to its end (never with the loop on).
     bool Ended() const { return !m_loop && m_next >= m_source.FrameCount(); }
 
 private:
