@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -323,6 +324,35 @@ TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder
         << StatusText().toStdString();
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
     SetGuideLogFolder({});
+}
+
+// The disk fills after two and a half frames: the frames keep coming to the view, and the
+// line at the end counts what the file holds, what was dropped, and why.
+TEST_F(PanelStartTest, RecordingOntoAFullDisk_EndsWithTheDroppedFramesAndTheReason)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    StartPanel();
+    const QString path = QDir(logs.path()).filePath(QStringLiteral("full.ser"));
+    ASSERT_TRUE(Panel().StartRecording(path));
+    std::vector<BYTE> pixels(320 * 240 * 3, 90);
+    VIDEOHDR frame{};
+    frame.lpData = pixels.data();
+    frame.dwBufferLength = frame.dwBytesUsed = static_cast<DWORD>(pixels.size());
+    std::signal(SIGXFSZ, SIG_IGN);
+    LimitFileSize(178 + pixels.size() * 5 / 2);
+    for (DWORD n = 0; n < 6; ++n) {
+        frame.dwTimeCaptured = 66 * n;
+        Panel().OnFrameArrived(frame);
+    }
+    Panel().StopRecording();
+    LimitFileSize(RLIM_INFINITY);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    const QString line = QStringLiteral("\r\n녹화를 마쳤습니다: %1, 2프레임, 버린 프레임 4 (쓰기 오류: ")
+                             .arg(QDir::toNativeSeparators(path));
+    EXPECT_TRUE(StatusText().contains(line)) << StatusText().toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), qint64(178 + pixels.size() * 2));
 }
 
 TEST_F(PanelStartTest, ProgramInfoButton_ShowsAboutBox)
