@@ -145,17 +145,28 @@ TEST(SerReplay, FilesThatCannotPlaySayWhy)
     EXPECT_NE(error.find("holds no frame"), std::string::npos) << error;
 }
 
-// Frames come in file order at the file's times; with the loop on the file starts again.
-// The times between deliveries are printed as figures, not judged.
+// Frames come in file order at the file's times, or 15 a second without them; with the
+// loop on the file starts again. The times of delivery are printed as figures, not judged.
 TEST(SerReplay, PacedByTheFilesTimesAndLoopedOnRequest)
 {
-    for (bool loop : {false, true}) {
+    struct Case {
+        const char* name;
+        std::vector<int> timesMs;  // none: the file has no timestamps
+        bool loop;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"timestamps", {0, 40, 120}, false, {0, 1, 2}},
+        {"15 a second", {}, false, {0, 1, 2}},
+        {"looped", {0, 40, 120}, true, {0, 1, 2, 0, 1, 2, 0}},
+    };
+    for (const Case& c : cases) {
         QTemporaryDir dir;
         const std::string path =
-            WriteSer(dir, {}, 3, [](int n, int, int, int) { return static_cast<std::uint8_t>(n); }, {0, 40, 120});
+            WriteSer(dir, {}, 3, [](int n, int, int, int) { return static_cast<std::uint8_t>(n); }, c.timesMs);
         std::string error;
-        std::unique_ptr<CCaptureDriver> driver = OpenReplayDriver(QString::fromStdString(path), loop, &error);
-        ASSERT_NE(driver, nullptr) << error;
+        std::unique_ptr<CCaptureDriver> driver = OpenReplayDriver(QString::fromStdString(path), c.loop, &error);
+        ASSERT_NE(driver, nullptr) << c.name << ": " << error;
         std::vector<int> frames;
         std::vector<qint64> times;
         QElapsedTimer clock;
@@ -165,16 +176,12 @@ TEST(SerReplay, PacedByTheFilesTimesAndLoopedOnRequest)
             frames.push_back(data[0]);
             times.push_back(clock.elapsed());
         });
-        const std::size_t wanted = loop ? 7 : 3;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= wanted; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= c.expected.size(); }, 5000)) << c.name;
         driver->Stop();
-        const std::vector<int> expected = loop ? std::vector<int>{0, 1, 2, 0, 1, 2, 0} : std::vector<int>{0, 1, 2};
-        EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(wanted)), expected);
-        if (!loop) {
-            EXPECT_TRUE(static_cast<CSerReplayDriver*>(driver.get())->Ended());
-            std::printf("[ figure ] delivered at %lld, %lld, %lld ms for 0, 40, 120 ms in the file\n",
-                        static_cast<long long>(times[0]), static_cast<long long>(times[1]),
-                        static_cast<long long>(times[2]));
-        }
+        frames.resize(c.expected.size());
+        EXPECT_EQ(frames, c.expected) << c.name;
+        EXPECT_EQ(static_cast<CSerReplayDriver*>(driver.get())->Ended(), !c.loop) << c.name;
+        std::printf("[ figure ] %s: delivered at %lld, %lld, %lld ms\n", c.name, static_cast<long long>(times[0]),
+                    static_cast<long long>(times[1]), static_cast<long long>(times[2]));
     }
 }
