@@ -121,6 +121,7 @@ void CVeskoraDlg::OnGuidingTick()
 
 void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
 {
+    RecordFrame(frame);
     if (!m_calibration.Running())
         return;
     const BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;

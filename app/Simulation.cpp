@@ -39,7 +39,7 @@ void RecordReceivedBytes(CSimulatedObservatory& observatory)
 
 }  // namespace
 
-std::unique_ptr<CSimulation> CSimulation::Start(const ObservatoryOptions& options)
+std::unique_ptr<CSimulation> CSimulation::Start(const ObservatoryOptions& options, bool withCamera)
 {
     std::unique_ptr<CSimulation> simulation(new CSimulation(options));
     std::string error;
@@ -51,6 +51,8 @@ std::unique_ptr<CSimulation> CSimulation::Start(const ObservatoryOptions& option
     simulation->m_observatory.PointPortsAtBox();
     simulation->m_observatory.StartRealTime();
     RecordReceivedBytes(simulation->m_observatory);
+    if (!withCamera)
+        return simulation;
     SetCaptureDriverFactory(
         [source = simulation->m_observatory.RealTimeFrameSource()](
             int index) -> std::unique_ptr<CCaptureDriver> {

@@ -8,6 +8,7 @@
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
 #include "guiding/ui/GuideGraphWnd.h"
+#include "recording/FrameRecorder.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/PaintDC.h"
 #include "resources/Resource.h"
@@ -97,6 +98,7 @@ BOOL CVeskoraDlg::OnInitDialog()
         systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE,
                                QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
         systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
+        systemMenu->AppendMenu(MF_STRING, IDM_RECORD, QStringLiteral("녹화"));
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
         if (!aboutText.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
@@ -120,6 +122,8 @@ BOOL CVeskoraDlg::OnInitDialog()
     g_pTrackingPanel = this;
     if (g_showGuideGraphAtStart)
         ShowGuideGraph();
+    if (!g_recordAtStart.isEmpty())
+        StartRecording(g_recordAtStart);
     return TRUE;
 }
 
@@ -128,6 +132,7 @@ void CVeskoraDlg::OnCancel()
     StopReplugWatch();
     CancelCalibration();
     EndGuideSession();
+    StopRecording();
     if (!SaveSettings(m_motionLink.Commands())) {
         AfxMessageBox("설정을 저장하지 못했습니다. 작업 폴더에 veskora.inf 파일을 쓸 수 없습니다.",
                       MB_ICONERROR, GetSafeHwnd());
@@ -172,6 +177,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
             StartCalibration();
     } else if ((id & 0xFFF0) == IDM_GUIDEGRAPH) {
         ShowGuideGraph();
+    } else if ((id & 0xFFF0) == IDM_RECORD) {
+        ToggleRecording();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

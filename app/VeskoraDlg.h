@@ -23,9 +23,11 @@
 #include <memory>
 #include <string>
 
+class CFrameRecorder;
 class CGuideGraphWnd;
 class CGuideMonitor;
 class CWebCam;
+class QDateTime;
 
 class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
 public:
@@ -50,6 +52,15 @@ public:
     // "추적 그래프", opened from the right-click menu; made on first use, then shown again.
     void ShowGuideGraph();
     CGuideGraphWnd* GuideGraph() const;
+
+    // "녹화": every frame the view receives goes into a SER file at path, off the frame
+    // path; the status log says where it goes and, when it ends, what it holds. False,
+    // with a status-log line, when the file cannot be made.
+    bool StartRecording(const QString& path);
+    void StopRecording();
+    bool IsRecording() const { return m_recorder != nullptr; }
+    // The menu item: stops a recording, or starts one in the log folder.
+    void ToggleRecording();
 
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
@@ -132,6 +143,7 @@ private:
     void OnTrackingButton();
     void OnTrackPointResetButton();
     void EndGuideSession();
+    void RecordFrame(const VIDEOHDR& frame);
 
     // Guiding
     // The guiding timer, and the directions kept in veskora.ini.
@@ -184,12 +196,19 @@ private:
     std::function<double()> m_guidingClock;
     std::unique_ptr<CGuideMonitor> m_guideMonitor;
     QPointer<CGuideGraphWnd> m_guideGraph;
+    std::unique_ptr<CFrameRecorder> m_recorder;
+    QString m_recordingPath;
 };
 
 extern CVeskoraDlg* g_pMainDlg;
 // --graph: the panel opens "추적 그래프" as it starts.
 extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
+// --record FILE: the panel records into FILE from its start; empty: it does not.
+extern QString g_recordAtStart;
+// A new recording's file in folder: Veskora_Recording_<time>.ser, numbered when one of
+// that second exists.
+QString NewRecordingPath(const QString& folder, const QDateTime& now);
 
 // Where a minimised window draws its icon, centred in the client area.
 POINT MinimizedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight);

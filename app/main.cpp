@@ -1,8 +1,9 @@
 // Start-up: the command line, the real message box, with --desktop the user's data folder
-// as working directory, and, with --simulate, the simulated observatory in place of the
-// hardware.
+// as working directory, with --simulate the simulated observatory in place of the
+// hardware, and with --replay a file in place of the camera.
 #include "app/ExitSignals.h"
 #include "app/GuideMonitor.h"
+#include "app/Replay.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -55,10 +57,32 @@ int main(int argc, char** argv)
         QStringLiteral("Write the guide logs to DIR (default: Veskora in the documents folder)."),
         QStringLiteral("DIR"));
     parser.addOption(logDir);
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Record every frame the webcam view receives into FILE (SER) from the "
+                       "start; the panel's menu item 녹화 starts and stops recordings in the log "
+                       "folder."),
+        QStringLiteral("FILE"));
+    parser.addOption(record);
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Play FILE as the webcam: a SER recording, or a video Qt Multimedia plays "
+                       "(AVI, MP4, ...). With --simulate: the simulated control box, with the "
+                       "picture from FILE."),
+        QStringLiteral("FILE"));
+    parser.addOption(replay);
+    const QCommandLineOption replayLoop(QStringLiteral("replay-loop"),
+                                        QStringLiteral("With --replay: start the file again at its end."));
+    parser.addOption(replayLoop);
     parser.process(application);
     g_showGuideGraphAtStart = parser.isSet(graph);
     if (parser.isSet(logDir))
         SetGuideLogFolder(parser.value(logDir));
+    // Both files are named from the folder the program was started in, before --desktop
+    // moves it.
+    if (parser.isSet(record))
+        g_recordAtStart = QFileInfo(parser.value(record)).absoluteFilePath();
+    const QString replayFile = QFileInfo(parser.value(replay)).absoluteFilePath();
 
     ObservatoryOptions simulated;
     bool isNumber = false;
@@ -90,10 +114,12 @@ int main(int argc, char** argv)
 
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {
-        simulation = CSimulation::Start(simulated);
+        simulation = CSimulation::Start(simulated, !parser.isSet(replay));
         if (!simulation)
             return 1;
     }
+    if (parser.isSet(replay) && !InstallReplay(replayFile, parser.isSet(replayLoop)))
+        return 2;
 
     theApp.InitInstance();
     return 0;

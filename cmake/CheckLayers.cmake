@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DGRAPH=<deps.dot> -P cmake/CheckLayers.cmake
 #
 # Layers, lowest first; a library may link its own layer only along the edges listed.
-#   0 platform: our stand-ins for the dialog framework, the capture service, the code page
+#   0 platform: our stand-ins for the dialog framework, the capture service, the code page;
+#     the SER file format the capture service replays
 #   1 resources: dialog templates, strings, the icon
 #   2 the system's own logic: settings, serial link, tracker, webcam view, readout
 #     arithmetic, guiding, recording
@@ -16,6 +17,7 @@ set(layer_veskora_dialog_core 0)
 set(layer_veskora_dialog 0)
 set(layer_veskora_capture 0)
 set(layer_veskora_codepage 0)
+set(layer_veskora_ser 0)
 set(layer_veskora_resources 1)
 set(layer_veskora_settings 2)
 set(layer_veskora_settings_folder 2)
@@ -33,15 +35,15 @@ set(layer_veskora 4)
 set(same_layer_edges
     "veskora_dialog -> veskora_dialog_core"
     "veskora_capture -> veskora_dialog"
+    "veskora_capture -> veskora_ser"
     "veskora_serial -> veskora_settings"
     "veskora_serial -> veskora_portname"
     "veskora_webcam -> veskora_tracking"
     "veskora_guiding -> veskora_tracking"
     "veskora_guiding -> veskora_settings"
-    "veskora_guiding_ui -> veskora_guiding"
-    "veskora_recording -> veskora_capture")
+    "veskora_guiding_ui -> veskora_guiding")
 set(qt_free veskora_dialog_core veskora_codepage veskora_settings veskora_tracking veskora_portname
-    veskora_skyposition veskora_guiding)
+    veskora_skyposition veskora_guiding veskora_ser veskora_recording)
 
 if(DEFINED SOURCE)
   set(GRAPH "${WORK}/deps.dot")

@@ -15,6 +15,7 @@ constexpr int IDR_MAINFRAME = 128;
 constexpr int IDM_ABOUTBOX = 0x0010;
 constexpr int IDM_CALIBRATE = 0x0020;
 constexpr int IDM_GUIDEGRAPH = 0x0030;
+constexpr int IDM_RECORD = 0x0040;
 
 // Main control panel
 constexpr int IDC_CONNECT = 1000;

@@ -1,13 +1,18 @@
 // The control panel's start and end: what it shows when it opens, the settings file it
 // writes on every way out, the About box from both places, and the webcam view's start
 // before the panel is published.
+#include "app/GuideMonitor.h"
 #include "guiding/ui/GuideGraphWnd.h"
+#include "resources/Resource.h"
 #include "tests/app/PanelFixture.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <filesystem>
@@ -272,6 +277,82 @@ TEST_F(PanelStartTest, GuideGraphItemOfTheMenu_OpensTheGraph)
     EXPECT_TRUE(graph->isVisible());
     EXPECT_EQ(graph->windowTitle(), QStringLiteral("추적 그래프"));
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+}
+
+// "녹화" follows "추적 그래프" ahead of the separator and About. Chosen, it starts a
+// time-stamped recording in the log folder; chosen again, it ends it, and the status log
+// says where the file went and what it holds.
+TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    SetGuideLogFolder(logs.path());
+    StartPanel();
+    const auto& items = Panel().GetSystemMenu(FALSE)->Items();
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[items.size() - 4].text, QStringLiteral("추적 그래프"));
+    EXPECT_EQ(items[items.size() - 3].text, QStringLiteral("녹화"));
+    EXPECT_EQ(items[items.size() - 3].id, static_cast<UINT_PTR>(IDM_RECORD));
+
+    auto chooseRecord = [this] {
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("녹화"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            }
+        });
+        picker.start(0);
+        const QPoint at = Background();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, Window()->mapToGlobal(at));
+        QApplication::sendEvent(Window(), &rightClick);
+    };
+
+    chooseRecord();
+    ASSERT_TRUE(Panel().IsRecording()) << StatusText().toStdString();
+    const QStringList files = QDir(logs.path()).entryList({QStringLiteral("Veskora_Recording_*.ser")});
+    ASSERT_EQ(files.size(), 1);
+    const QString path = QDir::toNativeSeparators(QDir(logs.path()).filePath(files[0]));
+    EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n녹화를 시작합니다: ") + path)) << StatusText().toStdString();
+
+    chooseRecord();
+    EXPECT_FALSE(Panel().IsRecording());
+    EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n녹화를 마쳤습니다: %1, 0프레임, 버린 프레임 0").arg(path)))
+        << StatusText().toStdString();
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+    SetGuideLogFolder({});
+}
+
+// The disk fills after two and a half frames: the frames keep coming to the view, and the
+// line at the end counts what the file holds, what was dropped, and why.
+TEST_F(PanelStartTest, RecordingOntoAFullDisk_EndsWithTheDroppedFramesAndTheReason)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    StartPanel();
+    const QString path = QDir(logs.path()).filePath(QStringLiteral("full.ser"));
+    ASSERT_TRUE(Panel().StartRecording(path));
+    std::vector<BYTE> pixels(320 * 240 * 3, 90);
+    VIDEOHDR frame{};
+    frame.lpData = pixels.data();
+    frame.dwBufferLength = frame.dwBytesUsed = static_cast<DWORD>(pixels.size());
+    std::signal(SIGXFSZ, SIG_IGN);
+    LimitFileSize(178 + pixels.size() * 5 / 2);
+    for (DWORD n = 0; n < 6; ++n) {
+        frame.dwTimeCaptured = 66 * n;
+        Panel().OnFrameArrived(frame);
+    }
+    Panel().StopRecording();
+    LimitFileSize(RLIM_INFINITY);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    const QString line = QStringLiteral("\r\n녹화를 마쳤습니다: %1, 2프레임, 버린 프레임 4 (쓰기 오류: ")
+                             .arg(QDir::toNativeSeparators(path));
+    EXPECT_TRUE(StatusText().contains(line)) << StatusText().toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), qint64(178 + pixels.size() * 2));
 }
 
 TEST_F(PanelStartTest, ProgramInfoButton_ShowsAboutBox)

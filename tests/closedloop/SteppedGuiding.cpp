@@ -233,6 +233,8 @@ void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
     const Offset pointing{mount.PointingX(), mount.PointingY()};
     const TrackingStore& store = g_trackingStore;
     const int phaseBefore = store.trackingPhase;
+    if (m_fill)
+        m_fill(data, size);
 
     VIDEOHDR frame{};
     frame.lpData = data;

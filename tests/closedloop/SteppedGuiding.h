@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,11 @@ public:
 
     CSimulatedObservatory& Observatory() { return m_observatory; }
 
+    // From now on each step's picture is the one fill writes over the rendered frame (a
+    // replayed recording): the box and the mount still run, but the mount is not seen.
+    using FrameFill = std::function<void(std::uint8_t* data, std::size_t size)>;
+    void ReplaceFrames(FrameFill fill) { m_fill = std::move(fill); }
+
 private:
     struct Offset {
         double x = 0.0;
@@ -122,4 +128,5 @@ private:
     std::optional<double> m_trackingStart;
     std::vector<GuidedFrame> m_tracked;
     std::optional<double> m_guardFiredAt;
+    FrameFill m_fill;
 };

@@ -1,0 +1,183 @@
+#include "platform/capture/ReplayDrivers.h"
+
+#include "platform/capture/FrameConversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr QByteArrayView kSerSignature("LUCAM-RECORDER");
+// A gap in a file's timestamps longer than this (a paused recording) plays as this.
+constexpr double kLongestGapMs = 2000.0;
+
+bool IsSerFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(kSerSignature.size()) == kSerSignature;
+}
+
+}  // namespace
+
+std::unique_ptr<CSerReplayDriver> CSerReplayDriver::Open(const std::string& path, bool loop, std::string* error)
+{
+    std::unique_ptr<CSerReplayDriver> driver(new CSerReplayDriver(loop));
+    if (!driver->m_source.Open(path, error))
+        return nullptr;
+    return driver;
+}
+
+CSerReplayDriver::CSerReplayDriver(bool loop)
+    : m_loop(loop),
+      m_format(MakeFrameFormat({320, 240, 24})),
+      m_frame(FrameBytes(m_format)),
+      m_timer(std::make_unique<QTimer>())
+{
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { DeliverDue(); });
+}
+
+CSerReplayDriver::~CSerReplayDriver() = default;
+
+bool CSerReplayDriver::SetFormat(const BITMAPINFOHEADER& format)
+{
+    if (!IsDeliverable(format))
+        return false;
+    m_format = MakeFrameFormat(SizeOf(format));
+    m_frame.assign(FrameBytes(m_format), 0);
+    return true;
+}
+
+void CSerReplayDriver::Start(FrameSink sink)
+{
+    m_sink = std::move(sink);
+    m_next = 0;
+    m_originMs = 0.0;
+    m_clock.start();
+    ScheduleNext();
+}
+
+void CSerReplayDriver::Stop()
+{
+    m_timer->stop();
+    m_sink = nullptr;
+}
+
+double CSerReplayDriver::DueTime(std::uint64_t index) const
+{
+    const double stamped = m_source.TimeOf(index);
+    if (stamped < 0.0)
+        return static_cast<double>(index) * kReplayFrameIntervalMs;
+    return stamped;
+}
+
+void CSerReplayDriver::ScheduleNext()
+{
+    if (!m_sink)
+        return;
+    if (m_next >= m_source.FrameCount()) {
+        if (!m_loop)
+            return;
+        m_next = 0;
+        m_originMs = 0.0;
+        m_clock.start();
+    }
+    const double elapsed = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+    double wait = DueTime(m_next) - m_originMs - elapsed;
+    if (wait > kLongestGapMs) {
+        // The frames after a long gap keep their spacing among themselves.
+        m_originMs += wait - kLongestGapMs;
+        wait = kLongestGapMs;
+    }
+    m_timer->start(static_cast<int>(std::max(0.0, wait)));
+}
+
+void CSerReplayDriver::DeliverDue()
+{
+    if (!m_sink)
+        return;
+    std::string error;
+    if (m_source.ReadFrame(m_next, m_format, m_frame, &error)) {
+        m_sink(m_frame.data(), m_frame.size());
+    } else if (!m_toldFailure) {
+        m_toldFailure = true;
+        std::fprintf(stderr, "veskora: replay: %s\n", error.c_str());
+    }
+    ++m_next;
+    ScheduleNext();
+}
+
+CVideoReplayDriver::CVideoReplayDriver(const QString& path, bool loop)
+    : m_path(path), m_loop(loop), m_format(MakeFrameFormat({320, 240, 24})), m_frame(FrameBytes(m_format))
+{
+}
+
+CVideoReplayDriver::~CVideoReplayDriver()
+{
+    Stop();
+}
+
+bool CVideoReplayDriver::SetFormat(const BITMAPINFOHEADER& format)
+{
+    if (!IsDeliverable(format))
+        return false;
+    m_format = MakeFrameFormat(SizeOf(format));
+    m_frame.assign(FrameBytes(m_format), 0);
+    return true;
+}
+
+void CVideoReplayDriver::Start(FrameSink sink)
+{
+    Stop();
+    m_sink = std::move(sink);
+    m_receiver = std::make_unique<QObject>();
+    m_videoSink = std::make_unique<QVideoSink>();
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setVideoOutput(m_videoSink.get());
+    m_player->setLoops(m_loop ? QMediaPlayer::Infinite : 1);
+    QObject::connect(m_videoSink.get(), &QVideoSink::videoFrameChanged, m_receiver.get(),
+                     [this](const QVideoFrame& frame) { OnVideoFrame(frame); });
+    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_receiver.get(),
+                     [this](QMediaPlayer::Error, const QString& text) {
+                         std::fprintf(stderr, "veskora: replay of %s: %s\n", qPrintable(m_path), qPrintable(text));
+                     });
+    m_player->setSource(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()));
+    m_player->play();
+}
+
+void CVideoReplayDriver::Stop()
+{
+    m_receiver.reset();
+    if (m_player)
+        m_player->stop();
+    m_player.reset();
+    m_videoSink.reset();
+    m_sink = nullptr;
+}
+
+void CVideoReplayDriver::OnVideoFrame(const QVideoFrame& frame)
+{
+    if (m_sink && ConvertVideoFrame(frame, m_format, m_frame))
+        m_sink(m_frame.data(), m_frame.size());
+}
+
+std::unique_ptr<CCaptureDriver> OpenReplayDriver(const QString& path, bool loop, std::string* error)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = "no such file: " + path.toStdString();
+        return nullptr;
+    }
+    if (IsSerFile(path))
+        return CSerReplayDriver::Open(QFile::encodeName(path).toStdString(), loop, error);
+    return std::make_unique<CVideoReplayDriver>(path, loop);
+}
