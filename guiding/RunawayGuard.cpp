@@ -150,9 +150,9 @@ void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
     along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
     // Fewer frames since the last correction, or a leap among them, cannot tell where the
     // other axis stands: it counts from the next frames that can.
-    if (m_quiet.count < kRunawayWindow || m_quiet.Jumped(CorrectsColumns(command) ? 1 : 0)) {
+    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(CorrectsColumns(command) ? 1 : 0)) {
         run.acrossCounts = false;
-        run.acrossWait = kRunawayWindow;
+        run.acrossWait = kRunawaySettle;
     }
 }
 
@@ -160,9 +160,11 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
 {
     const bool otherCorrected = trackerCommand != MotionCommand::Stop && CorrectsColumns(trackerCommand) != (axis == 0);
     const int across = axis == 0 ? 1 : 0;
-    if (otherCorrected || (run.acrossCounts && !lost && m_recent.Jumped(across))) {
+    // Once the run looks wrong, a leap is the search losing the limb that runs away.
+    const bool leapt = run.acrossCounts && !lost && run.wrongFrames == 0 && m_recent.Jumped(across);
+    if (otherCorrected || leapt) {
         run.acrossCounts = false;
-        run.acrossWait = kRunawayWindow;
+        run.acrossWait = kRunawaySettle;
         return;
     }
     if (run.acrossCounts || lost || --run.acrossWait > 0)

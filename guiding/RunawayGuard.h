@@ -20,7 +20,7 @@
 //  - the other axis's shift has moved 3 pixels, either way, while the corrected one has
 //    not come back, or 4 and further than the corrected one came back (the command moves
 //    the other picture axis: the camera is turned by a quarter, RA and DEC are swapped).
-//    The other axis counts from five frames in a row that follow one another without a
+//    The other axis counts from three frames in a row that follow one another without a
 //    leap: a correction of its own moves it by design, and where two matches score alike
 //    the search leaps between them for a few frames at a time.
 // The guard fires when a run has looked wrong on three frames in a row. A fast guide rate
@@ -40,6 +40,9 @@ constexpr int kRunawayAcrossMove = 4;
 // Where a run starts and where it has got to are each the middle value of this many
 // frames: seeing shakes each frame on its own.
 constexpr int kRunawayWindow = 5;
+// The other axis counts again this many frames after a correction of its own: the middle
+// of five is then at most one frame's correction off.
+constexpr int kRunawaySettle = 3;
 constexpr int kRunawayFrames = 3;
 constexpr int kRunawayLostFrames = 2;
 // A correction called for on every frame this long has moved the limb back by 5 pixels
