@@ -69,20 +69,19 @@ double CVeskoraDlg::GuidingNow() const
     return m_guidingClock ? m_guidingClock() : static_cast<double>(m_guidingElapsed.elapsed()) / 1000.0;
 }
 
-bool CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand command)
+MotionCommand CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand command)
 {
     const double now = GuidingNow();
     if (m_frameWatchdog.OnFrame(now))
         AppendStatus(Line(kWatchdogResumeText));
     if (m_runawayGuard.OnTrackedFrame(now, shiftW, shiftH, command)) {
         OnRunaway();
-        return false;
+        return MotionCommand::Stop;
     }
     const MotionCommand mount = MapCorrection(command, m_guidingDirections);
-    const bool sent = SendMotionCommand(mount);
-    if (sent)
+    if (SendMotionCommand(mount))
         m_frameWatchdog.OnCommandSent(now, mount);
-    return sent;
+    return mount;
 }
 
 // The corrections push the limb away: stop the mount, end processing, and say what to do,

@@ -67,7 +67,7 @@ public:
     void ShowTrackShift(const std::string& text) override;
     // Tracking's corrections go out in the guiding directions, watched by the runaway
     // guard and the frame watchdog.
-    bool SendCorrection(int shiftW, int shiftH, MotionCommand command) override;
+    MotionCommand SendCorrection(int shiftW, int shiftH, MotionCommand command) override;
     void OnFrameArrived(const VIDEOHDR& frame) override;
     // The camera vanished while a correction was in force: STOP at once, once.
     void OnCameraPresence(bool present) override;

@@ -57,11 +57,12 @@ int TrackLimb(const Tracker& tracker)
     std::snprintf(text, sizeof text, "RA방향%d DEC방향%d", shiftW, shiftH);
     tracker.state.readout.assign(text);
     tracker.panel->ShowTrackShift(tracker.state.readout);
-    const MotionCommand correction = CorrectionFor(shiftW, shiftH);
-    tracker.panel->SendCorrection(shiftW, shiftH, correction);
-    tracker.state.lastCommand = correction;
+    // What the mount was given decides whether ending tracking must stop it, and is what
+    // the guide record shows.
+    const MotionCommand given = tracker.panel->SendCorrection(shiftW, shiftH, CorrectionFor(shiftW, shiftH));
+    tracker.state.lastCommand = given;
     if (tracker.state.observer)
-        tracker.state.observer->OnTrackedFrame(shiftW, shiftH, correction);
+        tracker.state.observer->OnTrackedFrame(shiftW, shiftH, given);
     return 1;
 }
 

@@ -9,6 +9,8 @@ class CTrackingObserver {
 public:
     virtual ~CTrackingObserver() = default;
     // One tracked frame: its two shifts as the readout shows them and the command the
-    // tracker handed to the panel for it. Runs on the frame path: it must not allocate.
+    // mount was given for it (the tracker's correction through the guiding directions, or
+    // STOP where the runaway guard stopped it). Runs on the frame path: it must not
+    // allocate.
     virtual void OnTrackedFrame(int shiftW, int shiftH, MotionCommand sent) = 0;
 };

@@ -14,10 +14,12 @@ public:
     // Writes the command's string to the port; false when nothing went out.
     virtual bool SendMotionCommand(MotionCommand command) = 0;
     // The correction tracking chose for a frame's shifts. The panel may turn it to fit the
-    // telescope, or stop instead; by default it goes out as chosen.
-    virtual bool SendCorrection(int /*shiftW*/, int /*shiftH*/, MotionCommand command)
+    // telescope, or stop instead; by default it goes out as chosen. Returns the command the
+    // mount was given for the frame, whether or not its bytes went out.
+    virtual MotionCommand SendCorrection(int /*shiftW*/, int /*shiftH*/, MotionCommand command)
     {
-        return SendMotionCommand(command);
+        SendMotionCommand(command);
+        return command;
     }
     // Every frame the capture service delivers, before the tracker looks at it.
     virtual void OnFrameArrived(const VIDEOHDR& /*frame*/) {}

@@ -5,6 +5,8 @@
 #include "tracking/LimbSide.h"
 #include "tracking/LimbTracking.h"
 #include "tracking/ShiftSearch.h"
+#include "tracking/Tracker.h"
+#include "tracking/TrackingObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,58 @@ TEST_F(LimbTrackingTest, EndingTracking_WithoutPanel_SendsNothing)
     g_trackingStore.trackingEnabled = 1;
     OnTrackToggle();
     EXPECT_EQ(m_panel.commands, std::vector<MotionCommand>{MotionCommand::RaPlus});
+}
+
+// A panel that gives the mount its own command in place of the tracker's: a reversed RA,
+// or STOP where the runaway guard stopped the mount.
+class CTurningPanel : public CFakeTrackingPanel {
+public:
+    explicit CTurningPanel(MotionCommand given) : m_given(given) {}
+    MotionCommand SendCorrection(int, int, MotionCommand) override
+    {
+        SendMotionCommand(m_given);
+        return m_given;
+    }
+
+private:
+    MotionCommand m_given;
+};
+
+class CSeenCommands : public CTrackingObserver {
+public:
+    void OnTrackedFrame(int, int, MotionCommand sent) override { seen.push_back(sent); }
+    std::vector<MotionCommand> seen;
+};
+
+// The guide record and the STOP that ends tracking follow what the mount was given, not
+// what the tracker chose.
+TEST_F(LimbTrackingTest, TrackLimb_TheMountsCommandIsRecordedAndStoppedAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        MotionCommand given;
+        std::vector<MotionCommand> commands;  // what went out, tracking ended after the frame
+    };
+    const Case cases[] = {
+        {"reversed RA", MotionCommand::RaMinus, {MotionCommand::RaMinus, MotionCommand::Stop}},
+        {"stopped by the guard", MotionCommand::Stop, {MotionCommand::Stop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTrackingStore();
+        CTurningPanel panel(c.given);
+        CSeenCommands observer;
+        g_pTrackingPanel = &panel;
+        g_trackerState.observer = &observer;
+        g_trackingStore.trackingEnabled = 1;
+        StartTracking(RampColumns(0), RampRows(0));
+        Track(RampColumns(6), RampRows(0));  // the tracker chooses RA+
+        OnTrackToggle();
+        g_trackerState.observer = nullptr;
+        g_pTrackingPanel = &m_panel;
+        EXPECT_EQ(observer.seen, std::vector<MotionCommand>{c.given});
+        EXPECT_EQ(panel.commands, c.commands);
+    }
 }
 
 }  // namespace
