@@ -114,8 +114,13 @@ void CVeskoraDlg::OnReplugTick()
     StopReplugWatch();
     const bool stopped = m_motionLink.StopIfMoving();
     AppendStatus(Line(Cp949ToUtf8(m_linkPortName) + " 장치가 돌아와 다시 연결되었습니다."));
-    if (stopped)
-        AppendStatus(Line("끊기기 전의 움직임이 남아 있을 수 있어 STOP을 보냈습니다."));
+    if (stopped) {
+        // The box's reply to that STOP replaces the status log at once: a box keeps it.
+        const std::string stopText = "끊기기 전의 움직임이 남아 있을 수 있어 STOP을 보냈습니다.";
+        AppendStatus(Line(stopText));
+        ShowLater(Cp949ToUtf8(m_linkPortName) + " 장치가 돌아와 다시 연결되었습니다. " + stopText,
+                  MB_ICONEXCLAMATION);
+    }
     StartReadoutTimer();
 }
 

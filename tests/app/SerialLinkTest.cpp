@@ -356,6 +356,7 @@ struct ReplugCase {
     const char* name;
     bool motionInForce;  // RA+ went out before the cable came out
     std::string wire;    // all the new link carries
+    const char* box;     // what the box that stays says, if one comes
 
     friend void PrintTo(const ReplugCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -404,12 +405,21 @@ TEST_P(ReplugTest, ReconnectsItselfAndStopsOnlyAMotionInForce)
         expected += QStringLiteral("\r\n끊기기 전의 움직임이 남아 있을 수 있어 STOP을 보냈습니다.");
     EXPECT_EQ(StatusText(), expected);
     EXPECT_EQ(WireBytes(), GetParam().wire);
-    EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+    // The box's reply to STOP soon replaces the status log: a box says it too.
+    if (GetParam().box) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, kWaitMs));
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{GetParam().box});
+    } else {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplugTest,
-                         ::testing::Values(ReplugCase{"MotionInForce_OneStop", true, "S"},
-                                           ReplugCase{"NoMotion_NothingSent", false, ""}),
+                         ::testing::Values(ReplugCase{"MotionInForce_OneStop", true, "S",
+                                                                      "COM1 장치가 돌아와 다시 연결되었습니다. 끊기기 전의 "
+                                                                      "움직임이 남아 있을 수 있어 STOP을 보냈습니다."},
+                                           ReplugCase{"NoMotion_NothingSent", false, "", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReplugTest, DisconnectStopsTheWatch)
