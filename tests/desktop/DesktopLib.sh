@@ -151,6 +151,23 @@ ClickControl() {
     ClickAt $((CX + CW / 2)) $((CY + CH / 2))
 }
 
+# With tracking on, clicks the left limb at (70, 120) and the bottom limb at (160, 210) of
+# the webcam view $1 and confirms the result box. Limb 2 can only be chosen once a
+# processed frame has found the side of limb 1, which shows nothing: that click is
+# repeated until the result box answers.
+SelectLimbs() {
+    local attempt box=
+    Geometry "$1"
+    ClickAt $((X + 70)) $((Y + 120))
+    for attempt in 1 2 3 4 5; do
+        sleep 0.5
+        ClickAt $((X + 160)) $((Y + 210))
+        box=$(FindWindow veskora 3) && break
+    done
+    [ -n "$box" ] || Fail "no result box after the limb clicks"
+    ConfirmBox "$box"
+}
+
 # Closes the message box $1 with its OK button, which sits at its bottom right.
 ConfirmBox() {
     Geometry "$1"

@@ -28,15 +28,7 @@ ConfirmBox "$box"
 grep -q '^directions="RA-,DEC+"' veskora.ini || Fail "veskora.ini holds: $(cat veskora.ini)"
 
 ClickControl 1034 "$panel"  # 추적시작
-Geometry "$view"
-ClickAt $((X + 70)) $((Y + 120))
-for attempt in 1 2 3 4 5; do
-    sleep 0.5
-    ClickAt $((X + 160)) $((Y + 210))
-    box=$(FindWindow veskora 3) && break
-done
-[ -n "${box:-}" ] || Fail "no result box after the limb clicks"
-ConfirmBox "$box"
+SelectLimbs "$view"
 
 # The column of the disc's left edge in the view's row 120: the first bright pixel.
 LimbColumn() {

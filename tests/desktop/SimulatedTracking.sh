@@ -14,17 +14,7 @@ view=$(WaitWindow Dialog)
 
 ClickControl 1000 "$panel"  # RS232 연결
 ClickControl 1034 "$panel"  # 추적시작: frames are processed from now on
-Geometry "$view"
-ClickAt $((X + 70)) $((Y + 120))
-# Limb 2 can only be chosen once a processed frame has found the side of limb 1, which
-# shows nothing: the click is repeated until the result box answers.
-for attempt in 1 2 3 4 5; do
-    sleep 0.5
-    ClickAt $((X + 160)) $((Y + 210))
-    box=$(FindWindow veskora 3) && break
-done
-[ -n "${box:-}" ] || Fail "no result box after the limb clicks"
-ConfirmBox "$box"
+SelectLimbs "$view"
 
 # Every frame now sends one command; the link sent nothing before.
 WaitFileSize "$work/box.bin" 15 20
