@@ -150,10 +150,8 @@ void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
     along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
     // Fewer frames since the last correction, or a leap among them, cannot tell where the
     // other axis stands: it counts from the next frames that can.
-    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(CorrectsColumns(command) ? 1 : 0)) {
-        run.acrossCounts = false;
+    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(CorrectsColumns(command) ? 1 : 0))
         run.acrossWait = kRunawaySettle;
-    }
 }
 
 void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost)
@@ -161,13 +159,12 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
     const bool otherCorrected = trackerCommand != MotionCommand::Stop && CorrectsColumns(trackerCommand) != (axis == 0);
     const int across = axis == 0 ? 1 : 0;
     // Once the run looks wrong, a leap is the search losing the limb that runs away.
-    const bool leapt = run.acrossCounts && !lost && run.wrongFrames == 0 && m_recent.Jumped(across);
+    const bool leapt = run.AcrossCounts() && !lost && run.wrongFrames == 0 && m_recent.Jumped(across);
     if (otherCorrected || leapt) {
-        run.acrossCounts = false;
         run.acrossWait = kRunawaySettle;
         return;
     }
-    if (run.acrossCounts || lost || --run.acrossWait > 0)
+    if (run.AcrossCounts() || lost || --run.acrossWait > 0)
         return;
     if (m_recent.Jumped(across)) {
         run.acrossWait = 1;
@@ -177,7 +174,6 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
         run.startH = m_recent.MiddleH();
     else
         run.startW = m_recent.MiddleW();
-    run.acrossCounts = true;
 }
 
 bool CRunawayGuard::GoneWrong(const Run& run, double time) const
@@ -191,7 +187,7 @@ bool CRunawayGuard::GoneWrong(const Run& run, double time) const
     if (-cameBack >= kRunawayMove || (cameBack <= 0 && time - run.streakStart >= kRunawayHold))
         return true;
     const int acrossMove = cameBack <= 0 ? kRunawayMove : kRunawayAcrossMove;
-    return run.acrossCounts && across >= acrossMove && across > cameBack;
+    return run.AcrossCounts() && across >= acrossMove && across > cameBack;
 }
 
 // The limb ran out of the search on the side the correction pushes it to, or across.
@@ -202,5 +198,5 @@ bool CRunawayGuard::LostWherePushed(const Run& run, int shiftW, int shiftH) cons
     const int across = columns ? shiftH : shiftW;
     if (along == CorrectionSign(run.command) * kMaxShift)
         return true;
-    return run.acrossCounts && std::abs(across) == kMaxShift;
+    return run.AcrossCounts() && std::abs(across) == kMaxShift;
 }

@@ -103,10 +103,11 @@ private:
         int startH = 0;
         double lastCorrection = 0.0;  // the last frame that called for the run's correction
         double streakStart = 0.0;  // the first of the frames in a row that called for it or the other axis's
-        bool acrossCounts = true;  // the other axis's move counts: not corrected meanwhile
-        int acrossWait = 0;  // frames until the other axis may count again
+        int acrossWait = 0;  // frames until the other axis's move counts again; 0: it counts
         int wrongFrames = 0;  // frames in a row the run has looked wrong, up to the last
         int limitFrames = 0;  // frames the limb was lost where the run pushes it, lately
+
+        bool AcrossCounts() const { return acrossWait == 0; }
     };
 
     bool GoneWrong(const Run& run, double time) const;
