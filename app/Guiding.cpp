@@ -37,6 +37,7 @@ void CVeskoraDlg::StartGuiding()
     QObject::connect(&m_guidingTimer, &QTimer::timeout, [this] { OnGuidingTick(); });
     m_guidingTimer.start();
     LoadGuidingDirections();
+    LoadTrackingSettings();
 }
 
 void CVeskoraDlg::LoadGuidingDirections()
@@ -169,6 +170,7 @@ void CVeskoraDlg::OnCalibrationEnded()
     m_calibration = CCalibration();
     if (ended.outcome == CalibrationOutcome::Succeeded) {
         SetDirections(ended.directions);
+        SetGuideRates(GuideRates{ended.raRate, ended.decRate});
         m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
         ShowLater(DescribeCalibration(ended), ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);

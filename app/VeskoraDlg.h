@@ -5,6 +5,7 @@
 #include "guiding/Calibration.h"
 #include "guiding/FrameWatchdog.h"
 #include "guiding/GuidingDirections.h"
+#include "guiding/GuidingSettings.h"
 #include "guiding/RunawayGuard.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
@@ -89,6 +90,17 @@ public:
     void SetGuidingClock(std::function<double()> clock) { m_guidingClock = std::move(clock); }
     // One tick of the guiding timer: the watchdog and calibration's clock.
     void OnGuidingTick();
+    // "추적 설정": the guiding mode and the seeing average, kept in veskora.ini.
+    const GuidingSettings& TrackingSettings() const { return m_guidingSettings; }
+    void SetTrackingSettings(const GuidingSettings& settings);
+    // The guide rates the last calibration measured, kept in veskora.ini.
+    const GuideRates& Rates() const { return m_guideRates; }
+    void SetGuideRates(const GuideRates& rates);
+    // The precise mode ends a correction on time, not at the next frame: when the next
+    // end is due on the guiding clock, and what its timer (or a stepped simulation)
+    // calls then.
+    std::optional<double> NextGuidingDeadline() const;
+    void OnGuidingDeadline();
 
     // Sky position readout
     void AdvanceSkyPosition();  // one tick of motion, then the normalisation
@@ -149,6 +161,7 @@ private:
     // The guiding timer, and the directions kept in veskora.ini.
     void StartGuiding();
     void LoadGuidingDirections();
+    void LoadTrackingSettings();
     double GuidingNow() const;
     void OnRunaway();
     void SendCalibrationCommand(std::optional<MotionCommand> command);
@@ -187,6 +200,8 @@ private:
     QTimer m_replugTimer;
 
     GuidingDirections m_guidingDirections;
+    GuidingSettings m_guidingSettings;
+    GuideRates m_guideRates;
     CRunawayGuard m_runawayGuard;
     CFrameWatchdog m_frameWatchdog;
     CCalibration m_calibration;

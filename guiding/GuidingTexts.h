@@ -44,3 +44,7 @@ inline constexpr std::string_view kCalibrationNoFramesText =
 inline constexpr std::string_view kCalibrationSkewedAxesText =
     "방향 보정 실패: RA와 DEC의 움직임이 서로 직각이 아닙니다. 컨트롤 박스의 배선을 확인하십시오.";
 inline constexpr std::string_view kCalibrationCancelledText = "방향 보정을 취소했습니다.";
+
+// The side settings file held a damaged guiding mode, seeing average or guide rate.
+inline constexpr std::string_view kDamagedTrackingSettingsText =
+    "추적 설정이 손상되어 기본값(기본 추적, 평균 1프레임)을 사용합니다.";

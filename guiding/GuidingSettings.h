@@ -1,0 +1,35 @@
+#pragma once
+// How tracking's corrections reach the mount, chosen in "추적 설정" and kept in the side
+// settings file: the default step (the tracker's own commands, one frame at a time) or
+// the precise mode (sub-pixel errors, corrections timed from the calibrated guide rate).
+#include <optional>
+#include <string_view>
+
+enum class GuidingMode { Default, Precise };
+
+// The most frames the precise mode may average against seeing.
+constexpr int kMaxAverageFrames = 30;
+
+struct GuidingSettings {
+    GuidingMode mode = GuidingMode::Default;
+    // Seeing: the precise mode corrects the mean error of this many frames, 1 to 30.
+    int averageFrames = 1;
+
+    bool operator==(const GuidingSettings&) const = default;
+};
+
+// The texts kept in veskora.ini under guiding/mode: "default" or "precise".
+std::string_view ModeToText(GuidingMode mode);
+std::optional<GuidingMode> ParseMode(std::string_view text);
+// A frame count read from the file: 1 to 30, else nothing.
+std::optional<int> ParseAverageFrames(std::string_view text);
+
+// The picture's speed under each mount axis's guide command, from calibration, in pixels
+// per second; 0 when not calibrated. Kept in veskora.ini as guiding/raRate and
+// guiding/decRate.
+struct GuideRates {
+    double ra = 0.0;
+    double dec = 0.0;
+
+    bool Known() const { return ra > 0.0 && dec > 0.0; }
+};
