@@ -93,7 +93,71 @@ DiscMeasurement Measure(const Picture& picture, int width, int height)
     return result;
 }
 
+// A chord shorter than this is a speck, not the disc.
+constexpr int kMinChord = 4;
+constexpr int kMinChords = 3;
+
+struct ChordMiddles {
+    double sum = 0.0;
+    int count = 0;
+};
+
+// One line across the picture, length values stride apart: where it crosses the threshold
+// going into the disc and coming out, each found to a fraction of a pixel between the
+// two values around it. A line that starts or ends inside the disc gives nothing: its
+// chord runs out of the picture.
+void AddChord(const std::uint8_t* line, std::ptrdiff_t stride, int length, double threshold,
+              ChordMiddles& middles)
+{
+    auto at = [&](int i) { return static_cast<double>(line[i * stride]); };
+    int first = 0;
+    while (first < length && at(first) < threshold)
+        ++first;
+    int last = length - 1;
+    while (last > first && at(last) < threshold)
+        --last;
+    if (first == 0 || first >= length || last == length - 1 || last - first < kMinChord)
+        return;
+    const double start = first - (at(first) - threshold) / (at(first) - at(first - 1));
+    const double end = last + (at(last) - threshold) / (at(last) - at(last + 1));
+    middles.sum += 0.5 * (start + end);
+    ++middles.count;
+}
+
 }  // namespace
+
+DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int height)
+{
+    if (!columns || !SizeInRange(width, height))
+        return {};
+    std::array<std::uint32_t, 256> histogram{};
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    for (std::uint64_t i = 0; i < pixels; ++i)
+        ++histogram[columns[i]];
+    const int sky = LevelAtShare(histogram, pixels, kSkyShare);
+    const int disc = LevelAtShare(histogram, pixels, kDiscShare);
+    DiscMeasurement result;
+    result.problem = DiscProblem::NoDisc;
+    if (disc - sky < kMinContrast)
+        return result;
+    const double threshold = sky + kThresholdShare * (disc - sky);
+    ChordMiddles rows;     // the middles of the columns' chords: the centre's row
+    ChordMiddles columnsX; // the middles of the rows' chords: the centre's column
+    for (int x = 0; x < width; ++x)
+        AddChord(columns + static_cast<std::size_t>(x) * height, 1, height, threshold, rows);
+    for (int y = 0; y < height; ++y)
+        AddChord(columns + y, height, width, threshold, columnsX);
+    result.area = rows.count + columnsX.count;
+    if (rows.count < kMinChords || columnsX.count < kMinChords) {
+        result.problem = result.area > 0 ? DiscProblem::TouchesEdge : DiscProblem::NoDisc;
+        return result;
+    }
+    result.x = columnsX.sum / columnsX.count;
+    result.y = rows.sum / rows.count;
+    result.problem = DiscProblem::None;
+    result.valid = true;
+    return result;
+}
 
 DiscMeasurement MeasureDisc(const std::uint8_t* grey, int width, int height)
 {

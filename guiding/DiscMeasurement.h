@@ -30,3 +30,11 @@ DiscMeasurement MeasureDisc(const std::uint8_t* grey, int width, int height);
 // A 24-bit frame: blue, green, red, rows bottom-up, each row padded to 4 bytes. size is
 // the bytes available at data.
 DiscMeasurement MeasureDiscBgr(const std::uint8_t* data, std::size_t size, int width, int height);
+
+// Where the disc's centre is when part of it may lie outside the picture: the mean
+// middle of every chord across it, along the columns for the row and along the rows for
+// the column, each end found to a fraction of a pixel. Only chords with both ends inside
+// the picture count, so a disc cut by the edge is not pulled inwards. The picture is the
+// tracker's grey frame: one byte a pixel, column after column, rows from the bottom line.
+// Reads the whole picture: for finding the disc again, not for every frame.
+DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int height);

@@ -125,3 +125,42 @@ TEST(DiscMeasurement, GreyPictureRowsCountFromTheBottom)
 }
 
 }  // namespace
+
+namespace {
+
+// The tracker's grey frame (column after column, rows from the bottom) of the simulated
+// Sun moved by an offset.
+std::vector<std::uint8_t> GreyColumns(CSunRenderer& renderer, const OffsetCase& offset)
+{
+    auto frame = std::make_unique<Frame>();
+    renderer.Render(offset.x, offset.y, *frame);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(CSunRenderer::kWidth) * CSunRenderer::kHeight);
+    for (int y = 0; y < CSunRenderer::kHeight; ++y)
+        for (int x = 0; x < CSunRenderer::kWidth; ++x) {
+            const std::uint8_t* pixel = frame->data() + y * CSunRenderer::kRowBytes + 3 * x;
+            grey[static_cast<std::size_t>(x) * CSunRenderer::kHeight + y] =
+                static_cast<std::uint8_t>((pixel[0] + pixel[1] + pixel[2]) / 3);
+        }
+    return grey;
+}
+
+}  // namespace
+
+// Knocked far enough that the disc runs out of the picture, the chords still find its
+// centre; with no disc, or a sliver too thin to hold both chord directions, nothing.
+TEST(DiscByChords, FindsTheCentreOfADiscCutByTheEdge)
+{
+    const OffsetCase offsets[] = {{0.0, 0.0}, {0.4, -0.3}, {0.0, -40.0}, {55.0, 0.0},
+                                  {-40.0, 40.0}, {20.0, 70.0}};
+    CSunRenderer noisy(5);
+    for (const OffsetCase& offset : offsets) {
+        const std::vector<std::uint8_t> grey = GreyColumns(noisy, offset);
+        const DiscMeasurement fit = FitDiscByChords(grey.data(), CSunRenderer::kWidth, CSunRenderer::kHeight);
+        ASSERT_TRUE(fit.valid) << offset.x << ", " << offset.y;
+        EXPECT_NEAR(fit.x, noisy.Appearance().centreX + offset.x, 0.2) << offset.x << ", " << offset.y;
+        EXPECT_NEAR(fit.y, noisy.Appearance().centreY + offset.y, 0.2) << offset.x << ", " << offset.y;
+    }
+    EXPECT_FALSE(FitDiscByChords(GreyColumns(noisy, {400.0, 0.0}).data(), CSunRenderer::kWidth,
+                                 CSunRenderer::kHeight).valid);
+    EXPECT_EQ(FitDiscByChords(nullptr, 10, 10).problem, DiscProblem::BadPicture);
+}
