@@ -75,6 +75,11 @@ MotionCommand CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand 
     const double now = GuidingNow();
     if (m_frameWatchdog.OnFrame(now))
         AppendStatus(Line(kWatchdogResumeText));
+    if (!m_limbWatch)
+        StartLimbWatch(now);
+    if (m_precise)
+        return GuidePrecisely(now);
+    ReportDefaultLoss(shiftW, shiftH);
     if (m_runawayGuard.OnTrackedFrame(now, shiftW, shiftH, command)) {
         OnRunaway();
         return MotionCommand::Stop;
@@ -141,6 +146,7 @@ void CVeskoraDlg::StartCalibration()
     }
     if (g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker()))
         ClearDirections();
+    EndLimbWatch();
     m_frameWatchdog.Reset();
     m_calibration.Start(GuidingNow());
     AppendStatus(Line(kCalibrationStartText));

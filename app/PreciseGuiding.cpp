@@ -1,10 +1,212 @@
-// The precise mode's wiring in the panel: corrections timed from the calibrated guide
-// rate, ended by a timer.
+// The precise mode's wiring in the panel, and the lost-limb report both modes give. The
+// logic lives in guiding/; here the readings are taken from the tracker's store, the
+// commands go out on the link and the corrections end on a timer.
 #include "app/VeskoraDlg.h"
+
+#include "guiding/DiscMeasurement.h"
+#include "guiding/GuidingTexts.h"
+#include "platform/dialog/MessageBox.h"
+#include "tracking/ShiftSearch.h"
+#include "tracking/Tracker.h"
+#include "tracking/TrackingStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kReadoutCapacity = 64;
+// A limb counts as found again in the default mode once its match is this much clearer
+// than the loss threshold, so a match hovering at the threshold is told once.
+constexpr float kFoundMargin = 0.1f;
+
+QString Line(std::string_view text)
+{
+    return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+AxisError Trusted(const LimbReading& reading)
+{
+    return AxisError{reading.found && reading.confidence >= kLimbLostConfidence, reading.shift};
+}
+
+// A whole-pixel shift for the guide record, short of the search's limit, which marks a
+// lost limb.
+int RecordShift(double error)
+{
+    return static_cast<int>(std::lround(std::clamp(error, -(kMaxShift - 1.0), kMaxShift - 1.0)));
+}
+
+}  // namespace
+
+bool CVeskoraDlg::PreciseWanted() const
+{
+    return m_guidingSettings.mode == GuidingMode::Precise && m_guideRates.Known();
+}
+
+// The first tracked frame of a session: both limbs' references are read from the store,
+// and the precise mode starts when it is chosen and calibrated.
+void CVeskoraDlg::StartLimbWatch(double now)
+{
+    m_limbWatch = true;
+    m_limbColumns.Take(g_trackingStore, 'W');
+    m_limbRows.Take(g_trackingStore, 'H');
+    m_expectedW = m_expectedH = 0;
+    m_defaultLossTold = false;
+    m_precise = PreciseWanted();
+    if (m_guidingSettings.mode == GuidingMode::Precise && !m_precise)
+        AppendStatus(Line(kPreciseNeedsRatesText));
+    if (m_precise) {
+        m_preciseGuider.Start(now, m_guidingDirections, m_guideRates, m_guidingSettings.averageFrames);
+        m_preciseReadout.reserve(kReadoutCapacity);
+        m_preciseTimer.setSingleShot(true);
+        m_preciseTimer.setTimerType(Qt::PreciseTimer);
+        QObject::disconnect(&m_preciseTimer, nullptr, nullptr, nullptr);
+        QObject::connect(&m_preciseTimer, &QTimer::timeout, [this] { OnGuidingDeadline(); });
+    }
+}
+
+// The session ends, however it ended: a correction still running is stopped.
+void CVeskoraDlg::EndLimbWatch()
+{
+    if (m_precise && m_preciseGuider.Running()) {
+        const bool moving = m_preciseGuider.InForce() != MotionCommand::Stop;
+        m_preciseGuider.Stop();
+        if (moving)
+            SendMotionCommand(MotionCommand::Stop);
+    }
+    m_preciseTimer.stop();
+    m_limbWatch = false;
+    m_precise = false;
+}
+
+MotionCommand CVeskoraDlg::GuidePrecisely(double now)
+{
+    const LimbReading columns = m_limbColumns.Read(g_trackingStore, m_expectedW);
+    const LimbReading rows = m_limbRows.Read(g_trackingStore, m_expectedH);
+    const AxisError columnsError = Trusted(columns);
+    const AxisError rowsError = Trusted(rows);
+    if (columnsError.valid)
+        m_expectedW = static_cast<int>(std::lround(columns.shift));
+    if (rowsError.valid)
+        m_expectedH = static_cast<int>(std::lround(rows.shift));
+    std::optional<DiscCentre> disc;
+    if (m_preciseGuider.DiscWanted(now)) {
+        const DiscMeasurement found = FitDiscByChords(g_trackingStore.greyFrame, kFrameWidth, kFrameHeight);
+        if (found.valid)
+            disc = DiscCentre{found.x, found.y};
+    }
+    SendGuideCommands(m_preciseGuider.OnFrame(now, columnsError, rowsError, disc), now);
+    ReportPreciseEvent(m_preciseGuider.TakeEvent());
+    if (!m_precise)
+        return MotionCommand::Stop;
+
+    if (m_preciseGuider.Lost()) {
+        m_recordW = m_recordH = kMaxShift;
+        m_preciseReadout.assign(kLimbLostReadout);
+    } else {
+        m_recordW = RecordShift(m_preciseGuider.ErrorColumns());
+        m_recordH = RecordShift(m_preciseGuider.ErrorRows());
+        char text[kReadoutCapacity];
+        std::snprintf(text, sizeof text, "RA방향%.1f DEC방향%.1f", m_preciseGuider.ErrorColumns(),
+                      m_preciseGuider.ErrorRows());
+        m_preciseReadout.assign(text);
+    }
+    ShowTrackShift(m_preciseReadout);
+    return m_preciseGuider.InForce();
+}
+
+void CVeskoraDlg::SendGuideCommands(const GuideCommands& commands, double now)
+{
+    for (int i = 0; i < commands.count; ++i) {
+        if (SendMotionCommand(commands.items[i]))
+            m_frameWatchdog.OnCommandSent(now, commands.items[i]);
+    }
+    ArmPreciseTimer();
+}
+
+void CVeskoraDlg::ArmPreciseTimer()
+{
+    const std::optional<double> deadline = m_preciseGuider.NextDeadline();
+    if (!deadline || m_guidingClock) {
+        // A stepped simulation calls OnGuidingDeadline itself, on its own clock.
+        m_preciseTimer.stop();
+        return;
+    }
+    const double wait = std::max(0.0, *deadline - GuidingNow());
+    m_preciseTimer.start(static_cast<int>(std::ceil(wait * 1000.0)));
+}
 
 std::optional<double> CVeskoraDlg::NextGuidingDeadline() const
 {
-    return std::nullopt;
+    return m_precise ? m_preciseGuider.NextDeadline() : std::nullopt;
 }
 
-void CVeskoraDlg::OnGuidingDeadline() {}
+void CVeskoraDlg::OnGuidingDeadline()
+{
+    if (!m_precise)
+        return;
+    const double now = GuidingNow();
+    SendGuideCommands(m_preciseGuider.OnTime(now), now);
+    g_trackerState.lastCommand = m_preciseGuider.InForce();
+}
+
+void CVeskoraDlg::RecordedShifts(int& shiftW, int& shiftH) const
+{
+    if (!m_precise)
+        return;
+    shiftW = m_recordW;
+    shiftH = m_recordH;
+}
+
+void CVeskoraDlg::ReportPreciseEvent(PreciseEvent event)
+{
+    switch (event) {
+    case PreciseEvent::None:
+        break;
+    case PreciseEvent::LimbLost:
+        AppendStatus(Line(kLimbLostPreciseText));
+        break;
+    case PreciseEvent::LimbFound:
+        AppendStatus(Line(kLimbFoundText));
+        break;
+    case PreciseEvent::GaveUp:
+        EndTrackingFor(kDiscGoneText, kDiscGoneBoxText);
+        break;
+    case PreciseEvent::Runaway:
+        EndTrackingFor(kRunawayLogText, kRunawayBoxText);
+        break;
+    }
+}
+
+// The default mode keeps the tracker's commands; a limb whose match has gone, or whose
+// search ran to its limit, is told once until it is found again.
+void CVeskoraDlg::ReportDefaultLoss(int shiftW, int shiftH)
+{
+    const float columns = m_limbColumns.ConfidenceAt(g_trackingStore, shiftW);
+    const float rows = m_limbRows.ConfidenceAt(g_trackingStore, shiftH);
+    const bool atLimit = std::abs(shiftW) >= kMaxShift || std::abs(shiftH) >= kMaxShift;
+    if (!m_defaultLossTold && (atLimit || std::min(columns, rows) < kLimbLostConfidence)) {
+        m_defaultLossTold = true;
+        AppendStatus(Line(kLimbLostDefaultText));
+    } else if (m_defaultLossTold && !atLimit && std::min(columns, rows) >= kLimbLostConfidence + kFoundMargin) {
+        m_defaultLossTold = false;
+    }
+}
+
+// Guiding cannot go on: stop the mount, end processing, and say why in a box too, since
+// the next reply of the box replaces the status log.
+void CVeskoraDlg::EndTrackingFor(std::string_view logText, std::string_view boxText)
+{
+    SendMotionCommand(MotionCommand::Stop);
+    g_trackingStore.trackingEnabled = 0;
+    g_trackerState.lastCommand = MotionCommand::Stop;
+    m_frameWatchdog.Reset();
+    m_preciseTimer.stop();
+    m_precise = false;
+    m_limbWatch = false;
+    EndGuideSession();
+    AppendStatus(Line(logText));
+    ShowLater(std::string(boxText), MB_ICONEXCLAMATION);
+}

@@ -63,6 +63,9 @@ void CVeskoraDlg::LoadTrackingSettings()
 void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
 {
     m_guidingSettings = settings;
+    // A session changing mode starts again from its next frame in the new one.
+    if (m_limbWatch && m_precise != PreciseWanted())
+        EndLimbWatch();
     QSettings side = SideFile();
     side.setValue(kModeKey, QString::fromLatin1(ModeToText(settings.mode).data()));
     side.setValue(kAverageKey, settings.averageFrames);

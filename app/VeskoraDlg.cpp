@@ -274,6 +274,7 @@ void CVeskoraDlg::OnTrackPointResetButton()
 // figures told.
 void CVeskoraDlg::EndGuideSession()
 {
+    EndLimbWatch();
     if (m_guideMonitor)
         m_guideMonitor->EndSession();
 }

@@ -6,6 +6,8 @@
 #include "guiding/FrameWatchdog.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
+#include "guiding/LimbMeasurement.h"
+#include "guiding/PreciseGuider.h"
 #include "guiding/RunawayGuard.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
@@ -72,6 +74,7 @@ public:
     void OnFrameArrived(const VIDEOHDR& frame) override;
     // The camera vanished while a correction was in force: STOP at once, once.
     void OnCameraPresence(bool present) override;
+    void RecordedShifts(int& shiftW, int& shiftH) const override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
     // A lost link is being watched for its device to come back.
@@ -162,6 +165,16 @@ private:
     void StartGuiding();
     void LoadGuidingDirections();
     void LoadTrackingSettings();
+    // The precise mode, and the lost-limb report of both modes.
+    void StartLimbWatch(double now);
+    void EndLimbWatch();
+    bool PreciseWanted() const;
+    MotionCommand GuidePrecisely(double now);
+    void SendGuideCommands(const GuideCommands& commands, double now);
+    void ArmPreciseTimer();
+    void ReportPreciseEvent(PreciseEvent event);
+    void ReportDefaultLoss(int shiftW, int shiftH);
+    void EndTrackingFor(std::string_view logText, std::string_view boxText);
     double GuidingNow() const;
     void OnRunaway();
     void SendCalibrationCommand(std::optional<MotionCommand> command);
@@ -202,6 +215,19 @@ private:
     GuidingDirections m_guidingDirections;
     GuidingSettings m_guidingSettings;
     GuideRates m_guideRates;
+    // Set while a tracking session's limbs are watched, from its first tracked frame.
+    bool m_limbWatch = false;
+    bool m_precise = false;  // the session guides in the precise mode
+    CLimbReference m_limbColumns;
+    CLimbReference m_limbRows;
+    CPreciseGuider m_preciseGuider;
+    QTimer m_preciseTimer;
+    int m_expectedW = 0;  // the shifts the next reading starts from
+    int m_expectedH = 0;
+    int m_recordW = 0;    // the precise mode's shifts for the guide record
+    int m_recordH = 0;
+    bool m_defaultLossTold = false;
+    std::string m_preciseReadout;
     CRunawayGuard m_runawayGuard;
     CFrameWatchdog m_frameWatchdog;
     CCalibration m_calibration;

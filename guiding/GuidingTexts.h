@@ -48,3 +48,22 @@ inline constexpr std::string_view kCalibrationCancelledText = "방향 보정을 
 // The side settings file held a damaged guiding mode, seeing average or guide rate.
 inline constexpr std::string_view kDamagedTrackingSettingsText =
     "추적 설정이 손상되어 기본값(기본 추적, 평균 1프레임)을 사용합니다.";
+
+// A limb is lost: the readout, and the status log's line (the precise mode stops and
+// looks for the disc; the default mode goes on with the tracker's own commands).
+inline constexpr std::string_view kLimbLostReadout = "추적 실패";
+inline constexpr std::string_view kLimbLostText = "추적 실패: 림을 놓쳤습니다.";
+inline constexpr std::string_view kLimbLostPreciseText =
+    "추적 실패: 림을 놓쳤습니다. 모터를 정지하고 태양 원반으로 다시 찾습니다.";
+inline constexpr std::string_view kLimbLostDefaultText =
+    "추적 실패: 림을 놓쳤습니다. 기본 추적은 명령을 그대로 보냅니다. 추적점을 다시 지정하십시오.";
+inline constexpr std::string_view kLimbFoundText = "림을 다시 찾았습니다. 정밀 추적을 계속합니다.";
+// The precise mode found no disc for three seconds: the log's line and the box.
+inline constexpr std::string_view kDiscGoneText =
+    "추적 실패: 태양 원반이 화면에 없어 모터를 정지하고 추적을 멈췄습니다.";
+inline constexpr std::string_view kDiscGoneBoxText =
+    "태양 원반이 화면에 없어 모터를 정지하고 추적을 멈췄습니다.\n"
+    "태양을 화면 안에 넣고 추적점을 다시 지정하십시오.";
+// The precise mode was chosen before any calibration gave it guide rates.
+inline constexpr std::string_view kPreciseNeedsRatesText =
+    "정밀 추적에는 먼저 방향 보정이 필요합니다. 이번 추적은 기본 추적으로 합니다.";

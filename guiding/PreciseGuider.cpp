@@ -1,0 +1,426 @@
+#include "guiding/PreciseGuider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Readings on an axis before it may be corrected: one more than a lone frame.
+constexpr int kMinSamples = 2;
+// A drift slower than this (pixels per second) has no side: both are watched alike.
+constexpr double kNoDrift = 0.05;
+// The drift's line forgets with this time constant (seconds), needs this much weight and
+// span before it is used, and starts again when a reading leaves it by more than this
+// many pixels: the tube was knocked.
+constexpr double kFitMemory = 20.0;
+constexpr double kMinFitWeight = 5.0;
+constexpr double kMinFitSpan = 1.0;
+constexpr double kFitJump = 3.0;
+constexpr double kFitJumpScatter = 5.0;
+// Once the readings' own scatter exceeds this (pixels, after the average), the error is
+// read off the drift's line rather than the last frames: seeing shakes the picture, not
+// the mount, and the line runs through many seconds of it.
+constexpr double kSteadyScatter = 0.1;
+constexpr double kMinLineWeight = 10.0;
+constexpr double kMinLineSpan = 2.0;
+// The threshold and the far limit, in the estimate's scatter, are never lower than this.
+constexpr double kDueScatter = 3.0;
+constexpr double kFarScatter = 4.0;
+// A frame tells the box's delay when it catches a correction between these shares done.
+constexpr double kPartlyDoneFrom = 0.15;
+constexpr double kPartlyDoneTo = 0.85;
+constexpr double kLongestLatency = 1.0;
+// Time after the box's delay before an axis is read again: a frame and a little.
+constexpr double kAfterLatency = 0.1;
+// The most one frame's jump adds to the scatter: this many times the scatter so far, and
+// this many pixels.
+constexpr double kStepClip = 3.0;
+constexpr double kStepFloor = 0.2;
+// How fast the aim learns the readings' mean, per reading.
+constexpr double kBiasGain = 0.002;
+// An error this many bands away is corrected on either side of the drift.
+constexpr double kFarBands = 2.0;
+// Limbs and disc must agree to this many pixels before the limbs are trusted again.
+constexpr double kHandOver = 3.0;
+// A correction judged wrong: the picture moved the wrong way by half the correction and
+// by more than this many times the readings' scatter.
+constexpr double kWrongWayShare = 0.25;
+constexpr double kWrongWayScatter = 4.0;
+constexpr int kWrongWayLimit = 2;
+// A move the wrong way by most of the correction is enough at once.
+constexpr double kPlainlyWrongShare = 0.6;
+// The largest correction on an axis not yet seen to answer the right way, pixels.
+constexpr double kProbeMove = 2.0;
+// The longest a correction's judgement waits for frames, seconds after the axis is read.
+constexpr double kJudgeWait = 2.0;
+// The most play in the gears that is learnt, pixels.
+constexpr double kMaxBacklash = 5.0;
+
+bool IsRa(MotionCommand command)
+{
+    return command == MotionCommand::RaPlus || command == MotionCommand::RaMinus;
+}
+
+double Sign(double value)
+{
+    return value > 0.0 ? 1.0 : value < 0.0 ? -1.0 : 0.0;
+}
+
+}  // namespace
+
+void GuideCommands::Add(MotionCommand command)
+{
+    if (count < 3)
+        items[count++] = command;
+}
+
+CPreciseGuider::CPreciseGuider(const PreciseTiming& timing) : m_timing(timing) {}
+
+void CPreciseGuider::Start(double time, const GuidingDirections& directions, const GuideRates& rates,
+                           int averageFrames)
+{
+    const GuidingDirections used = IsValid(directions) ? directions : GuidingDirections{};
+    m_columns = Axis{};
+    m_rows = Axis{};
+    m_columns.plus = used.columns;
+    m_rows.plus = used.rows;
+    m_columns.rate = IsRa(used.columns) ? rates.ra : rates.dec;
+    m_rows.rate = IsRa(used.rows) ? rates.ra : rates.dec;
+    ResetAxis(m_columns, time);
+    ResetAxis(m_rows, time);
+    m_average = std::clamp(averageFrames, 1, kMaxAverageFrames);
+    m_latency = 0.0;
+    m_latencyKnown = false;
+    m_running = m_columns.rate > 0.0 && m_rows.rate > 0.0;
+    m_lost = false;
+    m_badFrames = 0;
+    m_goodFrames = 0;
+    m_discZero.reset();
+    m_lastDisc = time;
+    m_discReadAt = -1e9;
+    m_event = PreciseEvent::None;
+}
+
+void CPreciseGuider::ResetAxis(Axis& axis, double time) const
+{
+    axis.pulsing = false;
+    axis.command = MotionCommand::Stop;
+    axis.quietFrom = time;
+    axis.count = 0;
+    axis.fitW = 0.0;
+    axis.judging = false;
+}
+
+bool CPreciseGuider::DiscWanted(double time) const
+{
+    return m_running && (m_lost || !m_discZero || time - m_discReadAt >= m_timing.discRefresh);
+}
+
+GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError rows,
+                                      const std::optional<DiscCentre>& disc)
+{
+    GuideCommands commands;
+    if (!m_running)
+        return commands;
+    if (disc) {
+        m_lastDisc = time;
+        m_discReadAt = time;
+    }
+    const bool limbsHold = columns.valid && rows.valid;
+    if (!m_lost) {
+        m_badFrames = limbsHold ? 0 : m_badFrames + 1;
+        if (m_badFrames >= m_timing.lostFrames) {
+            EnterLost(time, commands);
+            return commands;
+        }
+        if (!limbsHold)
+            return commands;
+        if (disc) {
+            const DiscCentre zero{disc->x - columns.error, disc->y - rows.error};
+            m_discZero = m_discZero ? DiscCentre{0.8 * m_discZero->x + 0.2 * zero.x,
+                                                 0.8 * m_discZero->y + 0.2 * zero.y}
+                                    : zero;
+        }
+    } else {
+        if (!disc || !m_discZero) {
+            if (time - m_lastDisc >= m_timing.giveUpAfter) {
+                commands = Stop();
+                Raise(PreciseEvent::GaveUp);
+            }
+            return commands;
+        }
+        const double discColumns = disc->x - m_discZero->x;
+        const double discRows = disc->y - m_discZero->y;
+        const bool agree = limbsHold && std::abs(columns.error - discColumns) <= kHandOver &&
+                           std::abs(rows.error - discRows) <= kHandOver;
+        m_goodFrames = agree ? m_goodFrames + 1 : 0;
+        if (m_goodFrames >= m_timing.lostFrames) {
+            m_lost = false;
+            m_badFrames = 0;
+            Raise(PreciseEvent::LimbFound);
+        } else {
+            columns = AxisError{true, discColumns};
+            rows = AxisError{true, discRows};
+        }
+    }
+    const bool startColumns = Update(m_columns, time, columns.error);
+    const bool startRows = Update(m_rows, time, rows.error);
+    if (m_event == PreciseEvent::Runaway) {
+        m_columns.pulsing = m_rows.pulsing = false;
+        commands = Stop();
+        return commands;
+    }
+    if (startColumns)
+        commands.Add(m_columns.command);
+    if (startRows)
+        commands.Add(m_rows.command);
+    return commands;
+}
+
+void CPreciseGuider::AddToFit(Axis& axis, double time, double disturbance) const
+{
+    if (axis.fitW > 0.0) {
+        const double forget = std::exp(-(time - axis.fitLast) / kFitMemory);
+        axis.fitW *= forget;
+        axis.fitT *= forget;
+        axis.fitTT *= forget;
+        axis.fitD *= forget;
+        axis.fitTD *= forget;
+    }
+    const double denominator = axis.fitW * axis.fitTT - axis.fitT * axis.fitT;
+    if (axis.fitW >= kMinFitWeight && denominator > 0.0) {
+        const double slope = (axis.fitW * axis.fitTD - axis.fitT * axis.fitD) / denominator;
+        const double at = (axis.fitD - slope * axis.fitT) / axis.fitW + slope * (time - axis.fitOrigin);
+        if (std::abs(disturbance - at) >= std::max(kFitJump, kFitJumpScatter * axis.noise))
+            axis.fitW = 0.0;
+    }
+    if (axis.fitW == 0.0) {
+        axis.fitOrigin = time;
+        axis.fitT = axis.fitTT = axis.fitD = axis.fitTD = 0.0;
+    }
+    const double t = time - axis.fitOrigin;
+    axis.fitW += 1.0;
+    axis.fitT += t;
+    axis.fitTT += t * t;
+    axis.fitD += disturbance;
+    axis.fitTD += t * disturbance;
+    axis.fitLast = time;
+    const double spread = axis.fitW * axis.fitTT - axis.fitT * axis.fitT;
+    if (axis.fitW >= kMinFitWeight && spread > 0.0 && t >= kMinFitSpan) {
+        axis.drift = (axis.fitW * axis.fitTD - axis.fitT * axis.fitD) / spread;
+        axis.driftKnown = true;
+    }
+}
+
+bool CPreciseGuider::Update(Axis& axis, double time, double error)
+{
+    axis.lastError = error;
+    // Every frame counts towards the mean, those in flight too: they are the low half of
+    // each correction's swing.
+    if (!m_lost)
+        axis.aimBias = std::clamp(axis.aimBias + kBiasGain * error, -m_timing.band, m_timing.band);
+    if (axis.pulsing || time < axis.quietFrom) {
+        LearnLatency(axis, time, error);
+        return false;
+    }
+    if (axis.count > 0) {
+        // A knock is a step, not scatter: one frame's jump counts only so far.
+        const double step = std::abs(error - axis.samples[(axis.count - 1) % kMaxAverageFrames]);
+        axis.noise = 0.9 * axis.noise + 0.1 * std::min(step, kStepClip * axis.noise + kStepFloor) * 0.886;
+    }
+    axis.samples[axis.count % kMaxAverageFrames] = error;
+    axis.sampleTimes[axis.count % kMaxAverageFrames] = time;
+    ++axis.count;
+    AddToFit(axis, time, error + axis.corrected);
+    if (axis.count < std::max(m_average, kMinSamples))
+        return false;
+
+    // The mean of the frames averaged, brought forward to now along the drift.
+    const int used = std::min(axis.count, m_average);
+    double sum = 0.0;
+    for (int i = 0; i < used; ++i)
+        sum += axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
+    const double oldest = axis.sampleTimes[(axis.count - used) % kMaxAverageFrames];
+    const double mean = sum / used + axis.drift * (time - oldest) / 2.0;
+    double scatter = axis.noise / std::sqrt(static_cast<double>(used));
+    double estimate = mean;
+    const double span = time - axis.fitOrigin;
+    if (scatter > kSteadyScatter && axis.fitW >= kMinLineWeight && span >= kMinLineSpan) {
+        const double denominator = axis.fitW * axis.fitTT - axis.fitT * axis.fitT;
+        const double at = (axis.fitD - axis.drift * axis.fitT) / axis.fitW + axis.drift * span;
+        if (denominator > 0.0) {
+            estimate = at - axis.corrected;
+            scatter = axis.noise / std::sqrt(axis.fitW);
+        }
+    }
+    // The first corrections wait for the drift: they are judged against it.
+    if (!axis.driftKnown && std::abs(mean) < kFarBands * kFarScatter * m_timing.band)
+        return false;
+    if (axis.judging) {
+        // The last correction is judged on enough frames to see it through the scatter;
+        // no other starts before.
+        const int kept = std::min(axis.count, kMaxAverageFrames);
+        double all = 0.0;
+        double times = 0.0;
+        for (int i = 0; i < kept; ++i) {
+            all += axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
+            times += axis.sampleTimes[(axis.count - 1 - i) % kMaxAverageFrames];
+        }
+        const double judgeScatter = kWrongWayScatter * axis.noise / std::sqrt(static_cast<double>(kept));
+        if (judgeScatter >= kWrongWayShare * std::abs(axis.pulseSize) && time - axis.quietFrom < kJudgeWait &&
+            std::abs(mean) < kFarScatter * kFarBands * m_timing.band)
+            return false;
+        Judge(axis, all / kept, times / kept, judgeScatter);
+    }
+    if (m_event == PreciseEvent::Runaway)
+        return false;
+
+    // Where the error will be when the box acts on a command sent now.
+    const double coming = estimate + axis.drift * m_latency;
+    const double band = std::max(m_timing.band, kDueScatter * scatter);
+    const double side = std::abs(axis.drift) > kNoDrift ? Sign(axis.drift) : 0.0;
+    const bool due = side != 0.0 ? coming * side >= band : std::abs(coming) >= band;
+    if (!due && std::abs(coming) < std::max(kFarBands * band, kFarScatter * scatter))
+        return false;
+
+    // Aim past zero against the drift, and add what it brings while the correction runs.
+    const double aim = m_lost ? 0.0 : -std::clamp(axis.drift * m_timing.leadTime, -band, band) - axis.aimBias;
+    double move = coming - aim;
+    move += axis.drift * std::abs(move) / axis.rate;
+    // Until the axis has been seen to answer the right way, its corrections stay small.
+    if (!axis.confirmed)
+        move = std::clamp(move, -kProbeMove, kProbeMove);
+    axis.reversing = axis.lastSign != 0.0 && Sign(move) != axis.lastSign;
+    if (axis.reversing) {
+        move += Sign(move) * axis.backlash;
+        // What the play takes is not known to the line: it starts again, keeping the drift.
+        axis.fitW = 0.0;
+    }
+    const double duration = std::min(std::abs(move) / axis.rate, m_timing.maxPulse);
+    if (duration < m_timing.minPulse)
+        return false;
+    axis.pulsing = true;
+    axis.command = move > 0.0 ? axis.plus : Opposite(axis.plus);
+    axis.end = time + duration;
+    axis.judging = true;
+    axis.beforeError = estimate;
+    axis.beforeTime = time;
+    axis.pulseSize = Sign(move) * duration * axis.rate;
+    axis.corrected += axis.pulseSize;
+    axis.lastSign = Sign(move);
+    return true;
+}
+
+// A frame while a correction is in flight: how much of it the picture shows tells how
+// long the box took to act on it.
+void CPreciseGuider::LearnLatency(const Axis& axis, double time, double error)
+{
+    if (!axis.judging || axis.rate <= 0.0)
+        return;
+    const double size = std::abs(axis.pulseSize);
+    const double done = Sign(axis.pulseSize) * (axis.beforeError + axis.drift * (time - axis.beforeTime) - error);
+    if (done < kPartlyDoneFrom * size || done > kPartlyDoneTo * size || kFarScatter * axis.noise > size)
+        return;
+    const double latency = time - axis.beforeTime - done / axis.rate;
+    if (latency < 0.0 || latency > kLongestLatency)
+        return;
+    m_latency = m_latencyKnown ? 0.8 * m_latency + 0.2 * latency : latency;
+    m_latencyKnown = true;
+}
+
+// The first reading after a correction: did the picture move the way it was sent?
+void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double scatter)
+{
+    axis.judging = false;
+    const double moved = (estimate - axis.beforeError - axis.drift * (time - axis.beforeTime)) * Sign(axis.pulseSize);
+    const double size = std::abs(axis.pulseSize);
+    if (axis.reversing && scatter < kSteadyScatter * kFarScatter) {
+        const double shortfall = size + moved;  // moved is negative when it came back
+        if (shortfall > 0.0 && shortfall < kMaxBacklash)
+            axis.backlash = 0.5 * (axis.backlash + shortfall);
+    }
+    if (moved > kWrongWayShare * size && moved > scatter) {
+        const bool plain = moved > kPlainlyWrongShare * size;
+        if (++axis.wrongWay >= kWrongWayLimit || plain) {
+            Raise(PreciseEvent::Runaway);
+            m_running = false;
+        }
+    } else if (moved < -kWrongWayShare * size) {
+        axis.wrongWay = 0;
+        axis.confirmed = true;
+    }
+}
+
+GuideCommands CPreciseGuider::OnTime(double time)
+{
+    GuideCommands commands;
+    bool ended = false;
+    for (Axis* axis : {&m_columns, &m_rows}) {
+        if (axis->pulsing && axis->end <= time) {
+            axis->pulsing = false;
+            axis->command = MotionCommand::Stop;
+            axis->quietFrom = axis->end + std::max(m_timing.settle, m_latency + kAfterLatency);
+            axis->count = 0;
+            ended = true;
+        }
+    }
+    if (!ended)
+        return commands;
+    // STOP stops both axes: the one still running is sent again.
+    commands.Add(MotionCommand::Stop);
+    for (const Axis* axis : {&m_columns, &m_rows}) {
+        if (axis->pulsing)
+            commands.Add(axis->command);
+    }
+    return commands;
+}
+
+std::optional<double> CPreciseGuider::NextDeadline() const
+{
+    std::optional<double> next;
+    for (const Axis* axis : {&m_columns, &m_rows}) {
+        if (axis->pulsing && (!next || axis->end < *next))
+            next = axis->end;
+    }
+    return next;
+}
+
+GuideCommands CPreciseGuider::Stop()
+{
+    GuideCommands commands;
+    commands.Add(MotionCommand::Stop);
+    m_columns.pulsing = m_rows.pulsing = false;
+    m_columns.command = m_rows.command = MotionCommand::Stop;
+    m_running = false;
+    return commands;
+}
+
+void CPreciseGuider::EnterLost(double time, GuideCommands& commands)
+{
+    commands.Add(MotionCommand::Stop);
+    ResetAxis(m_columns, time);
+    ResetAxis(m_rows, time);
+    m_lost = true;
+    m_goodFrames = 0;
+    m_lastDisc = time;
+    Raise(PreciseEvent::LimbLost);
+}
+
+void CPreciseGuider::Raise(PreciseEvent event)
+{
+    m_event = event;
+}
+
+PreciseEvent CPreciseGuider::TakeEvent()
+{
+    const PreciseEvent event = m_event;
+    m_event = PreciseEvent::None;
+    return event;
+}
+
+MotionCommand CPreciseGuider::InForce() const
+{
+    if (m_columns.pulsing)
+        return m_columns.command;
+    return m_rows.pulsing ? m_rows.command : MotionCommand::Stop;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The precise mode: each picture axis is brought back by one correction timed from the
+// calibrated guide rate, the command and then STOP when the time is up, never by the
+// next frame. An axis is corrected once its error reaches the band on the side the
+// mount's drift pushes it, and the correction aims past zero by up to a band, so the
+// drift carries the limb back across the reference before the next one. A correction's
+// axis is not read again until the box's delay and a frame have passed after its STOP:
+// what is still in flight is never corrected twice. Both axes are corrected in the same
+// frame when both are out; since STOP stops both, the longer one is sent again when the
+// shorter ends.
+//
+// When a limb is lost (no trusted match for two frames), everything stops and the disc
+// found over the whole frame takes the limbs' place until the Sun is back where the limbs
+// can be read; without a disc for three seconds guiding gives up. A correction that moves
+// the picture the wrong way twice in a row stops guiding as the runaway guard does.
+//
+// A plain object fed numbers: the caller hands it every tracked frame's limb errors and,
+// when it asks, the disc's centre; it answers the commands to send, and when its next
+// STOP is due.
+#include "guiding/GuidingDirections.h"
+#include "guiding/GuidingSettings.h"
+#include "settings/MotionCommand.h"
+
+#include <optional>
+
+struct PreciseTiming {
+    double band = 0.65;        // pixels: the error at which an axis is corrected
+    double minPulse = 0.02;    // seconds: a shorter correction is not sent
+    double maxPulse = 6.0;     // seconds: the longest single correction
+    double settle = 0.35;      // seconds after STOP before the axis is read again
+    double leadTime = 3.0;     // seconds of drift a correction aims past zero, up to a band
+    int lostFrames = 2;        // frames in a row without a trusted limb before it is lost
+    double giveUpAfter = 3.0;  // seconds without the disc while lost before giving up
+    double discRefresh = 1.0;  // seconds between disc readings while the limbs hold
+};
+
+// One frame's reading of a picture axis against its reference, pixels, positive towards
+// larger columns or rows; not valid when the limb was not trusted on this frame.
+struct AxisError {
+    bool valid = false;
+    double error = 0.0;
+};
+
+struct DiscCentre {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// What to send now, in order: at most three commands.
+struct GuideCommands {
+    MotionCommand items[3] = {MotionCommand::Stop, MotionCommand::Stop, MotionCommand::Stop};
+    int count = 0;
+
+    void Add(MotionCommand command);
+};
+
+// What the operator must hear of, once, as it happens.
+enum class PreciseEvent { None, LimbLost, LimbFound, GaveUp, Runaway };
+
+class CPreciseGuider {
+public:
+    explicit CPreciseGuider(const PreciseTiming& timing = {});
+
+    // Guiding begins with these directions, calibrated rates and seeing average (frames).
+    void Start(double time, const GuidingDirections& directions, const GuideRates& rates,
+               int averageFrames);
+    bool Running() const { return m_running; }
+
+    // A tracked frame, with the disc's centre when DiscWanted asked for it and it was found.
+    GuideCommands OnFrame(double time, AxisError columns, AxisError rows,
+                          const std::optional<DiscCentre>& disc);
+    // The clock reached a deadline: the corrections due end.
+    GuideCommands OnTime(double time);
+    std::optional<double> NextDeadline() const;
+    // Guiding ends: STOP when a correction may be in force. Nothing runs afterwards.
+    GuideCommands Stop();
+
+    bool DiscWanted(double time) const;
+    // The event of the last call, once.
+    PreciseEvent TakeEvent();
+    bool Lost() const { return m_lost; }
+    // The motion in force, STOP when none; where both axes run, the columns' command.
+    MotionCommand InForce() const;
+    // The errors last read, from the limbs or, while lost, the disc.
+    double ErrorColumns() const { return m_columns.lastError; }
+    double ErrorRows() const { return m_rows.lastError; }
+
+private:
+    struct Axis {
+        MotionCommand plus = MotionCommand::RaPlus;  // brings back a positive error
+        double rate = 0.0;
+        bool pulsing = false;
+        MotionCommand command = MotionCommand::Stop;
+        double end = 0.0;
+        double quietFrom = 0.0;  // the axis is read from this time on
+        double samples[kMaxAverageFrames] = {};
+        double sampleTimes[kMaxAverageFrames] = {};
+        int count = 0;
+        // The drift: a straight line, forgetting slowly, through the error plus every
+        // correction sent so far, read only once each correction is complete.
+        double corrected = 0.0;
+        double fitOrigin = 0.0;
+        double fitW = 0.0, fitT = 0.0, fitTT = 0.0, fitD = 0.0, fitTD = 0.0, fitLast = 0.0;
+        double drift = 0.0;
+        bool driftKnown = false;
+        // What the box's delay and the blind time after each correction add on the drift's
+        // side, learnt from the readings' mean and taken off the aim.
+        double aimBias = 0.0;
+        // The correction whose result the next reading judges.
+        bool judging = false;
+        double beforeError = 0.0, beforeTime = 0.0, pulseSize = 0.0;
+        int wrongWay = 0;
+        bool confirmed = false;  // a correction on this axis has been seen to bring it back
+        // The gears' play: what a correction that reverses the last one loses, learnt
+        // from the shortfall of such corrections and added to the next.
+        double lastSign = 0.0;
+        bool reversing = false;
+        double backlash = 0.0;
+        double noise = 0.0;  // the frame-to-frame scatter of the readings, pixels
+        double lastError = 0.0;
+    };
+
+    void ResetAxis(Axis& axis, double time) const;
+    // A reading of one axis; true when a correction starts now.
+    bool Update(Axis& axis, double time, double error);
+    void Judge(Axis& axis, double estimate, double time, double scatter);
+    void AddToFit(Axis& axis, double time, double disturbance) const;
+    void LearnLatency(const Axis& axis, double time, double error);
+    void EnterLost(double time, GuideCommands& commands);
+    void Raise(PreciseEvent event);
+
+    PreciseTiming m_timing;
+    Axis m_columns;
+    Axis m_rows;
+    int m_average = 1;
+    // The box's delay, one for both axes, from the frames that catch a correction half done.
+    double m_latency = 0.0;
+    bool m_latencyKnown = false;
+    bool m_running = false;
+    bool m_lost = false;
+    int m_badFrames = 0;
+    int m_goodFrames = 0;
+    std::optional<DiscCentre> m_discZero;  // the disc's centre with both limbs at zero
+    double m_lastDisc = 0.0;
+    double m_discReadAt = -1e9;
+    PreciseEvent m_event = PreciseEvent::None;
+};

@@ -1,0 +1,422 @@
+// The precise mode against a model telescope: a picture that drifts, a box that may act a
+// few frames late, gears with play, seeing, knocks to the tube. The model runs the loop
+// on exact time, ending each correction when the guider says, so every figure below is
+// the guider's own.
+#include "guiding/PreciseGuider.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kFrame = 0.066;
+constexpr double kSearch = 14.0;  // a limb farther than this is not read
+
+struct Scene {
+    double driftX = 0.6;
+    double driftY = 0.3;
+    double rate = 10.0;
+    int latencyFrames = 0;
+    double backlash = 2.0;
+    double seeing = 0.0;
+    bool reversedColumns = false;  // the mount's RA runs the other way than the guider believes
+};
+
+// The guide rates the calibration would have measured for the scene.
+GuideRates RatesOf(const Scene& scene)
+{
+    return GuideRates{scene.rate, scene.rate};
+}
+
+class CModelTelescope {
+public:
+    explicit CModelTelescope(const Scene& scene) : m_scene(scene), m_random(7) {}
+
+    void Run(double seconds)
+    {
+        const double end = m_time + seconds;
+        while (m_time < end - kFrame / 2)
+            Frame();
+    }
+
+    void Start()
+    {
+        m_guider.Start(m_time, {}, RatesOf(m_scene), m_average);
+    }
+
+    void Frame()
+    {
+        const double shakeX = m_scene.seeing > 0.0 ? m_scene.seeing * m_normal(m_random) : 0.0;
+        const double shakeY = m_scene.seeing > 0.0 ? m_scene.seeing * m_normal(m_random) : 0.0;
+        const double seenX = m_x + shakeX;
+        const double seenY = m_y + shakeY;
+        const AxisError columns{std::abs(seenX) < kSearch && m_limbsVisible, seenX};
+        const AxisError rows{std::abs(seenY) < kSearch && m_limbsVisible, seenY};
+        std::optional<DiscCentre> disc;
+        if (m_guider.DiscWanted(m_time) && m_discVisible)
+            disc = DiscCentre{160.0 + seenX, 120.0 + seenY};
+        Send(m_guider.OnFrame(m_time, columns, rows, disc));
+        m_frames.push_back({m_time, m_x, m_y});
+        const double next = m_time + kFrame;
+        while (true) {
+            const std::optional<double> deadline = m_guider.NextDeadline();
+            if (!deadline || *deadline >= next)
+                break;
+            AdvanceTo(std::max(*deadline, m_time));
+            Send(m_guider.OnTime(m_time));
+        }
+        AdvanceTo(next);
+        const PreciseEvent event = m_guider.TakeEvent();
+        if (event != PreciseEvent::None)
+            m_events.push_back({m_time, event});
+    }
+
+    void Knock(double dx, double dy)
+    {
+        m_x += dx;
+        m_y += dy;
+    }
+
+    struct Sample {
+        double time, x, y;
+    };
+    struct Sent {
+        double time;
+        MotionCommand command;
+    };
+    struct Event {
+        double time;
+        PreciseEvent event;
+    };
+
+    CPreciseGuider m_guider;
+    std::vector<Sample> m_frames;
+    std::vector<Sent> m_sent;
+    std::vector<Event> m_events;
+    bool m_limbsVisible = true;
+    bool m_discVisible = true;
+    int m_average = 1;
+    double m_time = 0.0;
+    double m_x = 0.0;
+    double m_y = 0.0;
+
+private:
+    struct Axis {
+        int direction = 0;
+        double motor = 0.0;  // the motor's travel; the tube follows it through the play
+        double tube = 0.0;
+    };
+
+    void Send(const GuideCommands& commands)
+    {
+        for (int i = 0; i < commands.count; ++i) {
+            m_sent.push_back({m_time, commands.items[i]});
+            m_pending.push_back({m_time + m_scene.latencyFrames * kFrame, commands.items[i]});
+        }
+    }
+
+    void Apply(MotionCommand command)
+    {
+        switch (command) {
+        case MotionCommand::RaPlus: m_ra.direction = 1; break;
+        case MotionCommand::RaMinus: m_ra.direction = -1; break;
+        case MotionCommand::DecPlus: m_dec.direction = 1; break;
+        case MotionCommand::DecMinus: m_dec.direction = -1; break;
+        case MotionCommand::Stop: m_ra.direction = m_dec.direction = 0; break;
+        }
+    }
+
+    // Moves the tube along one axis by dt of its motor, through the gears' play.
+    double Drive(Axis& axis, double dt) const
+    {
+        axis.motor += axis.direction * m_scene.rate * dt;
+        const double half = m_scene.backlash / 2.0;
+        const double before = axis.tube;
+        axis.tube = std::clamp(axis.tube, axis.motor - half, axis.motor + half);
+        return axis.tube - before;
+    }
+
+    void AdvanceTo(double time)
+    {
+        while (m_time < time) {
+            double step = time - m_time;
+            if (!m_pending.empty() && m_pending.front().time <= m_time) {
+                Apply(m_pending.front().command);
+                m_pending.pop_front();
+                continue;
+            }
+            if (!m_pending.empty())
+                step = std::min(step, m_pending.front().time - m_time);
+            const double ra = Drive(m_ra, step);
+            const double dec = Drive(m_dec, step);
+            // RA+ and DEC+ move the picture towards smaller columns and rows.
+            m_x += m_scene.driftX * step - (m_scene.reversedColumns ? -ra : ra);
+            m_y += m_scene.driftY * step - dec;
+            m_time += step;
+        }
+        while (!m_pending.empty() && m_pending.front().time <= m_time) {
+            Apply(m_pending.front().command);
+            m_pending.pop_front();
+        }
+    }
+
+    Scene m_scene;
+    std::mt19937 m_random;
+    std::normal_distribution<double> m_normal;
+    std::deque<Sent> m_pending;
+    Axis m_ra;
+    Axis m_dec;
+};
+
+struct Figures {
+    double rmsX = 0.0, rmsY = 0.0, largest = 0.0;
+    double changesPerMinute = 0.0;
+    int reversals = 0;
+};
+
+Figures Measure(const CModelTelescope& model, double from)
+{
+    Figures figures;
+    int frames = 0;
+    for (const auto& frame : model.m_frames) {
+        if (frame.time < from)
+            continue;
+        ++frames;
+        figures.rmsX += frame.x * frame.x;
+        figures.rmsY += frame.y * frame.y;
+        figures.largest = std::max({figures.largest, std::abs(frame.x), std::abs(frame.y)});
+    }
+    figures.rmsX = std::sqrt(figures.rmsX / std::max(frames, 1));
+    figures.rmsY = std::sqrt(figures.rmsY / std::max(frames, 1));
+    int changes = 0;
+    MotionCommand previous = MotionCommand::Stop;
+    MotionCommand lastRa = MotionCommand::Stop, lastDec = MotionCommand::Stop;
+    double raEnded = -1e9, decEnded = -1e9;
+    for (const auto& sent : model.m_sent) {
+        if (sent.command == MotionCommand::Stop) {
+            raEnded = decEnded = sent.time;
+        } else if (sent.time >= from) {
+            const bool ra = sent.command == MotionCommand::RaPlus || sent.command == MotionCommand::RaMinus;
+            MotionCommand& last = ra ? lastRa : lastDec;
+            const double ended = ra ? raEnded : decEnded;
+            if (last != MotionCommand::Stop && sent.command == Opposite(last) && sent.time - ended < 1.0)
+                ++figures.reversals;
+            last = sent.command;
+        }
+        if (sent.time >= from && sent.command != previous)
+            ++changes;
+        previous = sent.command;
+    }
+    const double minutes = (model.m_time - from) / 60.0;
+    figures.changesPerMinute = changes / minutes;
+    return figures;
+}
+
+constexpr double kSettling = 10.0;
+
+// Ten minutes of each steady scene: the limb held to a fraction of a pixel, no frame
+// beyond 2 px once settled, and no correction undone by the next because the box answered
+// late.
+TEST(PreciseGuider, HoldsTheLimbUnderEverySteadyScene)
+{
+    std::vector<Scene> scenes;
+    for (double drift : {0.3, 0.6, 2.0})
+        for (double rate : {5.0, 10.0, 30.0})
+            for (int latency : {0, 1, 3}) {
+                Scene scene;
+                scene.driftX = drift;
+                scene.driftY = drift / 2.0;
+                scene.rate = rate;
+                scene.latencyFrames = latency;
+                scenes.push_back(scene);
+            }
+    for (const Scene& scene : scenes) {
+        CModelTelescope model(scene);
+        model.Start();
+        model.Run(600.0);
+        const Figures figures = Measure(model, kSettling);
+        const std::string what = "drift " + std::to_string(scene.driftX) + ", rate " +
+                                 std::to_string(scene.rate) + ", latency " + std::to_string(scene.latencyFrames);
+        EXPECT_LE(figures.rmsX, 0.5) << what;
+        EXPECT_LE(figures.rmsY, 0.5) << what;
+        EXPECT_LE(figures.largest, 2.0) << what;
+        EXPECT_EQ(figures.reversals, 0) << what;
+        EXPECT_TRUE(model.m_events.empty()) << what;
+    }
+}
+
+// Seeing shakes the picture, not the mount: averaged over the operator's frames, the
+// corrections leave the mount's own error below the shake's.
+TEST(PreciseGuider, DoesNotChaseSeeing)
+{
+    struct Case {
+        double seeing;
+        int average;
+        int latencyFrames;
+    };
+    const Case cases[] = {{0.5, 1, 0}, {0.5, 1, 3}, {1.0, 1, 0}, {1.0, 3, 3},
+                          {2.0, 1, 0}, {2.0, 1, 3}, {2.0, 8, 0}, {2.0, 8, 3}};
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.seeing = c.seeing;
+        scene.latencyFrames = c.latencyFrames;
+        CModelTelescope model(scene);
+        model.m_average = c.average;
+        model.Start();
+        model.Run(600.0);
+        const Figures figures = Measure(model, kSettling);
+        const std::string what = "seeing " + std::to_string(c.seeing) + ", average " + std::to_string(c.average) +
+                                 ", latency " + std::to_string(c.latencyFrames);
+        EXPECT_LE(figures.rmsX, c.seeing) << what;
+        EXPECT_LE(figures.rmsY, c.seeing) << what;
+        // A lone frame of strong seeing can still start a correction the next one undoes.
+        EXPECT_LE(figures.reversals, c.seeing >= 2.0 && c.average == 1 ? 20 : 0) << what;
+        // Strong seeing on single frames may hide a limb for a frame or two while the guider
+        // starts; it never stops guiding.
+        for (const auto& event : model.m_events) {
+            EXPECT_TRUE(event.event == PreciseEvent::LimbLost || event.event == PreciseEvent::LimbFound)
+                << what << ": event " << static_cast<int>(event.event) << " at " << event.time;
+        }
+    }
+}
+
+// A knocked tube: within the search the limbs bring it back; beyond it the limbs are
+// lost, everything stops, and the disc drives the Sun back until the limbs take over.
+TEST(PreciseGuider, ComesBackFromKnocks)
+{
+    for (double size : {6.0, 10.0, 13.0, 20.0, 40.0}) {
+        for (bool alongColumns : {true, false}) {
+            CModelTelescope model(Scene{});
+            model.Start();
+            model.Run(20.0);
+            const double knockedAt = model.m_time;
+            model.Knock(alongColumns ? size : 0.0, alongColumns ? 0.0 : -size);
+            model.Run(30.0);
+            // Back: within 1 px on both axes, and staying there for a second.
+            double backAt = -1.0;
+            for (const auto& frame : model.m_frames) {
+                if (frame.time <= knockedAt || (backAt >= 0.0 && frame.time > backAt + 1.0))
+                    continue;
+                const bool within = std::abs(frame.x) <= 1.0 && std::abs(frame.y) <= 1.0;
+                if (!within)
+                    backAt = -1.0;
+                else if (backAt < 0.0)
+                    backAt = frame.time;
+            }
+            const std::string what = std::to_string(size) + (alongColumns ? " px along the columns" : " px along the rows");
+            ASSERT_GE(backAt, 0.0) << what;
+            EXPECT_LT(backAt - knockedAt, 10.0) << what;
+            const bool lost = size >= kSearch;
+            ASSERT_EQ(model.m_events.size(), lost ? 2u : 0u) << what;
+            if (lost) {
+                EXPECT_EQ(model.m_events[0].event, PreciseEvent::LimbLost) << what;
+                EXPECT_EQ(model.m_events[1].event, PreciseEvent::LimbFound) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// A mount whose RA runs the other way than the guider believes: the first corrections
+// push the limb away and guiding stops before it leaves the search.
+TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
+{
+    for (double seeing : {0.0, 0.5}) {
+        Scene scene;
+        scene.reversedColumns = true;
+        scene.seeing = seeing;
+        CModelTelescope model(scene);
+        model.Start();
+        model.Run(20.0);
+        ASSERT_EQ(model.m_events.size(), 1u) << seeing;
+        EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway);
+        EXPECT_LT(model.m_events[0].time, 10.0);
+        EXPECT_EQ(model.m_sent.back().command, MotionCommand::Stop);
+        EXPECT_FALSE(model.m_guider.Running());
+        for (const auto& frame : model.m_frames) {
+            if (frame.time <= model.m_events[0].time) {
+                EXPECT_LT(std::abs(frame.x), kSearch) << frame.time;
+            }
+        }
+    }
+}
+
+// Lost limbs and no disc either (clouds, the Sun knocked out of the picture): everything
+// stops at once, and guiding gives up three seconds later, STOP last.
+TEST(PreciseGuider, GivesUpOnlyWhenTheDiscIsGone)
+{
+    CModelTelescope model(Scene{});
+    model.Start();
+    model.Run(10.0);
+    model.m_limbsVisible = false;
+    model.m_discVisible = false;
+    const double goneAt = model.m_time;
+    model.Run(6.0);
+    ASSERT_EQ(model.m_events.size(), 2u);
+    EXPECT_EQ(model.m_events[0].event, PreciseEvent::LimbLost);
+    EXPECT_LT(model.m_events[0].time - goneAt, 0.2);
+    EXPECT_EQ(model.m_events[1].event, PreciseEvent::GaveUp);
+    EXPECT_NEAR(model.m_events[1].time - model.m_events[0].time, 3.0, 0.15);
+    EXPECT_EQ(model.m_sent.back().command, MotionCommand::Stop);
+    EXPECT_FALSE(model.m_guider.NextDeadline());
+}
+
+// Out on both axes in one frame: both corrections start together; when the shorter ends,
+// STOP (which stops both) is followed by the longer one's command, and each STOP comes
+// when its time is up, between frames, leaving the limb on its reference.
+TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
+{
+    Scene still;
+    still.driftX = still.driftY = 0.0;
+    still.backlash = 0.0;
+    CModelTelescope model(still);
+    model.Start();
+    model.Run(3.0);
+    model.Knock(1.5, -6.0);
+    const std::size_t before = model.m_sent.size();
+    const double knockedAt = model.m_time;
+    model.Frame();
+    ASSERT_EQ(model.m_sent.size(), before + 2);
+    EXPECT_EQ(model.m_sent[before].command, MotionCommand::RaPlus);
+    EXPECT_EQ(model.m_sent[before + 1].command, MotionCommand::DecMinus);
+    model.Run(2.0);
+    ASSERT_GE(model.m_sent.size(), before + 5);
+    EXPECT_EQ(model.m_sent[before + 2].command, MotionCommand::Stop);
+    EXPECT_EQ(model.m_sent[before + 3].command, MotionCommand::DecMinus);
+    EXPECT_EQ(model.m_sent[before + 4].command, MotionCommand::Stop);
+    for (int i : {2, 4}) {
+        const double took = model.m_sent[before + i].time - knockedAt;
+        const double intoFrame = std::fmod(took, kFrame);
+        EXPECT_GT(std::min(intoFrame, kFrame - intoFrame), 1e-3) << "STOP " << i << " waited for a frame";
+    }
+    // 1.5 px at 10 px/s, and a little past it for the drift the step seems to start; the
+    // rows' first correction is held to 2 px until the axis is seen to answer the right way.
+    EXPECT_NEAR(model.m_sent[before + 2].time - knockedAt, 0.16, 0.02);
+    EXPECT_NEAR(model.m_sent[before + 4].time - knockedAt, 0.2, 0.005);
+    EXPECT_LT(std::abs(model.m_x), 1.0);
+    EXPECT_LT(std::abs(model.m_y), 1.0);
+}
+
+// Guiding ended mid-correction (the button, the STOP key, a lost link, the program's end):
+// STOP, and nothing is due afterwards.
+TEST(PreciseGuider, StoppingMidCorrectionSaysStop)
+{
+    CModelTelescope model(Scene{});
+    model.Start();
+    model.Run(3.0);
+    model.Knock(8.0, 0.0);
+    model.Frame();
+    ASSERT_NE(model.m_guider.InForce(), MotionCommand::Stop);
+    const GuideCommands stop = model.m_guider.Stop();
+    ASSERT_EQ(stop.count, 1);
+    EXPECT_EQ(stop.items[0], MotionCommand::Stop);
+    EXPECT_EQ(model.m_guider.InForce(), MotionCommand::Stop);
+    EXPECT_FALSE(model.m_guider.NextDeadline());
+    EXPECT_EQ(model.m_guider.OnFrame(model.m_time + 0.1, {true, 8.0}, {true, 0.0}, std::nullopt).count, 0);
+}
