@@ -48,3 +48,12 @@ inline constexpr std::string_view kCalibrationCancelledText = "방향 보정을 
 // The side settings file held a damaged guiding mode, seeing average or guide rate.
 inline constexpr std::string_view kDamagedTrackingSettingsText =
     "추적 설정이 손상되어 기본값(기본 추적, 평균 1프레임)을 사용합니다.";
+
+// "추적 설정": the right-click menu item, the dialog's title and its choices.
+inline constexpr std::string_view kTrackingSettingsTitle = "추적 설정";
+inline constexpr std::string_view kDefaultModeText = "기본 추적";
+inline constexpr std::string_view kPreciseModeText = "정밀 추적";
+inline constexpr std::string_view kAverageFramesText = "시상 평균 프레임 수";
+// Under "정밀 추적" while no calibration has measured the guide rates.
+inline constexpr std::string_view kPreciseNeedsCalibrationText =
+    "정밀 추적에는 먼저 방향 보정이 필요합니다.";
