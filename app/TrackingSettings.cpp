@@ -3,9 +3,12 @@
 #include "app/VeskoraDlg.h"
 
 #include "guiding/GuidingTexts.h"
+#include "guiding/ui/TrackingSettingsDlg.h"
 #include "settings/SideSettings.h"
 
 #include <QSettings>
+
+std::optional<GuidingMode> g_guidingModeAtStart;
 
 namespace {
 
@@ -58,6 +61,8 @@ void CVeskoraDlg::LoadTrackingSettings()
         AppendStatus(QStringLiteral("\r\n") + QString::fromUtf8(kDamagedTrackingSettingsText.data(),
                                                                 static_cast<qsizetype>(kDamagedTrackingSettingsText.size())));
     }
+    if (g_guidingModeAtStart)
+        m_guidingSettings.mode = *g_guidingModeAtStart;
 }
 
 void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
@@ -69,6 +74,13 @@ void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
     QSettings side = SideFile();
     side.setValue(kModeKey, QString::fromLatin1(ModeToText(settings.mode).data()));
     side.setValue(kAverageKey, settings.averageFrames);
+}
+
+void CVeskoraDlg::ShowTrackingSettings()
+{
+    CTrackingSettingsDlg dialog(m_guidingSettings, m_guideRates.Known(), GetWidget());
+    if (dialog.exec() == QDialog::Accepted)
+        SetTrackingSettings(dialog.Settings());
 }
 
 void CVeskoraDlg::SetGuideRates(const GuideRates& rates)

@@ -97,6 +97,8 @@ BOOL CVeskoraDlg::OnInitDialog()
         // Our own items come first: the menu still ends with the separator and About.
         systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE,
                                QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
+        systemMenu->AppendMenu(MF_STRING, IDM_TRACKSETTINGS,
+                               QString::fromUtf8(kTrackingSettingsTitle.data(), kTrackingSettingsTitle.size()));
         systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         systemMenu->AppendMenu(MF_STRING, IDM_RECORD, QStringLiteral("녹화"));
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
@@ -175,6 +177,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
             CancelCalibration();
         else
             StartCalibration();
+    } else if ((id & 0xFFF0) == IDM_TRACKSETTINGS) {
+        ShowTrackingSettings();
     } else if ((id & 0xFFF0) == IDM_GUIDEGRAPH) {
         ShowGuideGraph();
     } else if ((id & 0xFFF0) == IDM_RECORD) {

@@ -96,6 +96,8 @@ public:
     // "추적 설정": the guiding mode and the seeing average, kept in veskora.ini.
     const GuidingSettings& TrackingSettings() const { return m_guidingSettings; }
     void SetTrackingSettings(const GuidingSettings& settings);
+    // The right-click menu's "추적 설정": the dialog, modal; "확인" keeps its choice.
+    void ShowTrackingSettings();
     // The guide rates the last calibration measured, kept in veskora.ini.
     const GuideRates& Rates() const { return m_guideRates; }
     void SetGuideRates(const GuideRates& rates);
@@ -247,6 +249,9 @@ extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
 // --record FILE: the panel records into FILE from its start; empty: it does not.
 extern QString g_recordAtStart;
+// --guiding-mode: the mode for this run, in place of the one veskora.ini keeps; the file
+// is left as it was. Unset: the file's.
+extern std::optional<GuidingMode> g_guidingModeAtStart;
 // A new recording's file in folder: Veskora_Recording_<time>.ser, numbered when one of
 // that second exists.
 QString NewRecordingPath(const QString& folder, const QDateTime& now);

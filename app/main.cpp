@@ -74,6 +74,13 @@ int main(int argc, char** argv)
     const QCommandLineOption replayLoop(QStringLiteral("replay-loop"),
                                         QStringLiteral("With --replay: start the file again at its end."));
     parser.addOption(replayLoop);
+    const QCommandLineOption guidingMode(
+        QStringLiteral("guiding-mode"),
+        QStringLiteral("Guide in MODE for this run: default (the tracker's own commands) or "
+                       "precise (sub-pixel errors, timed corrections). veskora.ini keeps the "
+                       "mode chosen in 추적 설정 unchanged."),
+        QStringLiteral("MODE"));
+    parser.addOption(guidingMode);
     parser.process(application);
     g_showGuideGraphAtStart = parser.isSet(graph);
     if (parser.isSet(logDir))
@@ -93,6 +100,15 @@ int main(int argc, char** argv)
         return 2;
     }
     simulated.mount.camera = CameraOrientation{*turn, parser.isSet(mirror)};
+    if (parser.isSet(guidingMode)) {
+        const QString mode = parser.value(guidingMode);
+        g_guidingModeAtStart = ParseMode(mode.toStdString());
+        if (!g_guidingModeAtStart) {
+            std::fprintf(stderr, "veskora: --guiding-mode takes default or precise, not \"%s\"\n",
+                         mode.toLocal8Bit().constData());
+            return 2;
+        }
+    }
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,

@@ -67,3 +67,12 @@ inline constexpr std::string_view kDiscGoneBoxText =
 // The precise mode was chosen before any calibration gave it guide rates.
 inline constexpr std::string_view kPreciseNeedsRatesText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다. 이번 추적은 기본 추적으로 합니다.";
+
+// "추적 설정": the right-click menu item, the dialog's title and its choices.
+inline constexpr std::string_view kTrackingSettingsTitle = "추적 설정";
+inline constexpr std::string_view kDefaultModeText = "기본 추적";
+inline constexpr std::string_view kPreciseModeText = "정밀 추적";
+inline constexpr std::string_view kAverageFramesText = "시상 평균 프레임 수";
+// Under "정밀 추적" while no calibration has measured the guide rates.
+inline constexpr std::string_view kPreciseNeedsCalibrationText =
+    "정밀 추적에는 먼저 방향 보정이 필요합니다.";

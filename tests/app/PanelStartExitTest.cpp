@@ -239,6 +239,28 @@ TEST_F(PanelStartTest, SystemMenuEndsWithSeparatorAndAboutItem)
     EXPECT_EQ(items.back().text, QStringLiteral("Veskora 정보(&A)..."));
 }
 
+// The window's own "닫기" first, then ours: "방향 보정" stays second, where the desktop
+// tests reach it with two steps down.
+TEST_F(PanelStartTest, SystemMenuHoldsOurItemsInOrder)
+{
+    StartPanel();
+    const auto& items = Panel().GetSystemMenu(FALSE)->Items();
+    const std::vector<std::pair<UINT_PTR, QString>> expected = {
+        {SC_CLOSE, QStringLiteral("닫기")},
+        {IDM_CALIBRATE, QStringLiteral("방향 보정")},
+        {IDM_TRACKSETTINGS, QStringLiteral("추적 설정")},
+        {IDM_GUIDEGRAPH, QStringLiteral("추적 그래프")},
+        {IDM_RECORD, QStringLiteral("녹화")},
+        {0, QString()},
+        {IDM_ABOUTBOX, QStringLiteral("Veskora 정보(&A)...")}};
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].id, expected[i].first) << i;
+        EXPECT_EQ(items[i].text, expected[i].second) << i;
+        EXPECT_EQ((items[i].flags & MF_SEPARATOR) != 0, expected[i].first == 0) << i;
+    }
+}
+
 TEST_F(PanelStartTest, AboutItemOfTheMenu_ShowsAboutBox)
 {
     StartPanel();

@@ -1,0 +1,24 @@
+#pragma once
+// "추적 설정": the guiding mode and the seeing average, edited as one GuidingSettings
+// value. It keeps nothing itself; whoever opens it stores Settings() after "확인".
+#include "guiding/GuidingSettings.h"
+
+#include <QDialog>
+
+class QRadioButton;
+class QSpinBox;
+
+class CTrackingSettingsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // ratesKnown: a calibration has measured the guide rates the precise mode times its
+    // corrections from; without them a line under "정밀 추적" says calibration comes first.
+    CTrackingSettingsDlg(const GuidingSettings& settings, bool ratesKnown, QWidget* parent = nullptr);
+
+    GuidingSettings Settings() const;
+
+private:
+    QRadioButton* m_defaultMode = nullptr;
+    QRadioButton* m_preciseMode = nullptr;
+    QSpinBox* m_averageFrames = nullptr;
+};
