@@ -43,6 +43,18 @@ int main(int argc, char** argv)
         QStringLiteral("sim-mirror"),
         QStringLiteral("With --simulate: the picture mirror-flipped, as behind a star diagonal."));
     parser.addOption(mirror);
+    const QCommandLineOption backlash(
+        QStringLiteral("sim-backlash"),
+        QStringLiteral("With --simulate: the play of each mount axis, pixels the motor turns "
+                       "after a reversal before the tube follows (default 0)."),
+        QStringLiteral("pixels"), QStringLiteral("0"));
+    parser.addOption(backlash);
+    const QCommandLineOption latency(
+        QStringLiteral("sim-latency"),
+        QStringLiteral("With --simulate: milliseconds from the control box reading a command "
+                       "to the mount acting on it (default 0)."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOption(latency);
     const QCommandLineOption desktop(
         QStringLiteral("desktop"),
         QStringLiteral("Started from the desktop menu: keep veskora.inf in the user's data "
@@ -109,6 +121,17 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    simulated.mount.backlash = parser.value(backlash).toDouble(&isNumber);
+    if (!isNumber || !(simulated.mount.backlash >= 0.0 && simulated.mount.backlash <= 1000.0)) {
+        std::fprintf(stderr, "veskora: --sim-backlash takes 0 to 1000 pixels\n");
+        return 2;
+    }
+    const double latencyMs = parser.value(latency).toDouble(&isNumber);
+    if (!isNumber || !(latencyMs >= 0.0 && latencyMs <= 60000.0)) {
+        std::fprintf(stderr, "veskora: --sim-latency takes 0 to 60000 milliseconds\n");
+        return 2;
+    }
+    simulated.commandLatency = latencyMs / 1000.0;
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,

@@ -1,68 +1,235 @@
-// How well the guiding holds the limb: the stepped simulation of the whole loop (the real
-// panel, its port on a pseudo-terminal, the simulated box, mount and Sun) run for several
-// mount drifts and seeings, one table row each. A report, not a test: it prints figures
-// and judges nothing.
+// How well each guiding mode holds the limb: the stepped simulation of the whole loop (the
+// real panel, its port on a pseudo-terminal, the simulated box, mount and Sun) run for
+// scenes that each change one thing from a base scene, the default step and the precise
+// mode side by side; then the tube knocked at the base scene. A report, not a test: it
+// prints figures and judges nothing.
 #include "app/GuideMonitor.h"
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The limbs the operator clicks: the left limb at view position (70, 120) and the bottom
-// limb at (160, 210).
-constexpr int kLeftLimbX = 70;
-constexpr int kLeftLimbY = 120;
-constexpr int kBottomLimbX = 160;
-constexpr int kBottomLimbY = 210;
 // The loop is judged after it has had this long to take hold.
 constexpr double kSettling = 2.0;
+// A knocked run: tracked this long before the knock and watched this long after it.
+constexpr double kBeforeKnock = 30.0;
+constexpr double kAfterKnock = 60.0;
+constexpr double kKnocks[] = {6.0, 10.0, 13.0, 20.0, 40.0};
 
-struct Drift {
-    double x;  // pixels per second along the columns
-    double y;  // along the rows
+struct Scene {
+    std::string name;
+    double driftX = 0.6;  // pixels per second along the columns
+    double driftY = 0.3;  // along the rows
+    double guideRate = 10.0;  // pixels per second
+    int latencyFrames = 0;  // the box's command latency, in frame intervals
+    double seeing = 0.0;  // σ of the shake, pixels
+    double backlash = 2.0;  // pixels of play per axis
 };
-constexpr Drift kDrifts[] = {{0.0, 0.0}, {0.3, 0.15}, {0.6, 0.3}, {1.2, 0.6}, {2.4, 1.2}};
-constexpr double kSeeings[] = {0.0, 0.5, 1.0};
 
-void PrintRow(const Drift& drift, double seeing, double minutes)
+std::vector<Scene> Scenes()
+{
+    const Scene base{"base"};
+    std::vector<Scene> scenes{base};
+    for (double drift : {0.3, 2.0}) {
+        Scene scene = base;
+        scene.name = "drift " + QString::number(drift).toStdString();
+        scene.driftX = drift;
+        scene.driftY = drift / 2;
+        scenes.push_back(scene);
+    }
+    for (double rate : {5.0, 30.0}) {
+        Scene scene = base;
+        scene.name = "rate " + QString::number(rate).toStdString();
+        scene.guideRate = rate;
+        scenes.push_back(scene);
+    }
+    for (int frames : {1, 3}) {
+        Scene scene = base;
+        scene.name = "latency " + std::to_string(frames);
+        scene.latencyFrames = frames;
+        scenes.push_back(scene);
+    }
+    for (double seeing : {0.5, 1.0, 2.0}) {
+        Scene scene = base;
+        scene.name = "seeing " + QString::number(seeing).toStdString();
+        scene.seeing = seeing;
+        scenes.push_back(scene);
+    }
+    return scenes;
+}
+
+struct ReportOptions {
+    double minutes = 10.0;
+    bool givenRates = false;  // the precise mode gets the scene's rates instead of calibrating
+    int averageFrames = 1;
+};
+
+ObservatoryOptions OptionsFor(const Scene& scene)
 {
     ObservatoryOptions options;
-    options.mount.driftX = drift.x;
-    options.mount.driftY = drift.y;
-    options.mount.jitterSigma = seeing;
-    CSteppedGuiding guiding(options);
+    options.mount.driftX = scene.driftX;
+    options.mount.driftY = scene.driftY;
+    options.mount.guideRate = scene.guideRate;
+    options.mount.jitterSigma = scene.seeing;
+    options.mount.backlash = scene.backlash;
+    options.commandLatency = scene.latencyFrames * CSteppedGuiding::kFrameInterval;
+    return options;
+}
+
+// Starts the panel in the mode (the precise one calibrated, or given the scene's rates)
+// and clicks both limbs. Empty, or why tracking did not start.
+std::string StartTracking(CSteppedGuiding& guiding, const Scene& scene, GuidingMode mode,
+                          const ReportOptions& report)
+{
     std::string error;
-    if (!guiding.Start(&error)) {
-        std::printf("| %.2g / %.2g | %.1f | %s |\n", drift.x, drift.y, seeing, error.c_str());
-        return;
+    if (!guiding.Start(&error))
+        return error;
+    if (mode == GuidingMode::Precise) {
+        if (report.givenRates) {
+            guiding.UseGuideRates({scene.guideRate, scene.guideRate});
+        } else {
+            const CalibrationResult calibration = guiding.Calibrate();
+            if (calibration.outcome != CalibrationOutcome::Succeeded)
+                return "calibration: " + calibration.message;
+            guiding.SetDirections(calibration.directions);
+        }
+        guiding.UseMode({GuidingMode::Precise, report.averageFrames});
     }
-    guiding.ClickLimb(kLeftLimbX, kLeftLimbY);
-    guiding.ClickLimb(kBottomLimbX, kBottomLimbY);
-    if (!guiding.Tracking()) {
-        std::printf("| %.2g / %.2g | %.1f | the limb selection did not start tracking |\n",
-                    drift.x, drift.y, seeing);
-        return;
-    }
-    guiding.Run(minutes * 60.0);
+    guiding.ClickLimbsWhereTheDiscIs();
+    if (!guiding.Tracking())
+        return "the limb selection did not start tracking";
+    return {};
+}
+
+std::string Figure(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toStdString();
+}
+
+// One mode's cells of a scene's row.
+std::vector<std::string> HoldCells(const Scene& scene, GuidingMode mode, const ReportOptions& report)
+{
+    CSteppedGuiding guiding(OptionsFor(scene));
+    if (const std::string failure = StartTracking(guiding, scene, mode, report); !failure.empty())
+        return {failure, "", "", "", "", "", ""};
+    guiding.Run(report.minutes * 60.0);
 
     const double from = *guiding.TrackingStart() + kSettling;
     const GuidingFigures figures = MeasureGuiding(guiding.TrackedFrames(), from);
-    const CommandCounts commands = CountCommands(guiding.Observatory().Box().Received(), from);
-    const double judgedMinutes = guiding.Observatory().Time() / 60.0 - from / 60.0;
-    std::printf("| %.2g / %.2g | %.1f | %.2f | %.2f | %.1f %% | %.2f | %.2f | %.0f | %.0f | %.0f "
-                "| %d |\n",
-                drift.x, drift.y, seeing, figures.rmsError, figures.largestError,
-                100.0 * figures.ShareWithin(3.0), figures.shownRmsError,
-                figures.shownLargestError, commands.raMotions / judgedMinutes,
-                commands.decMotions / judgedMinutes, commands.stops / judgedMinutes,
-                figures.lostLimbFrames);
+    const CommandActivity activity =
+        MeasureCommandActivity(guiding.Observatory().Box().Received(), from);
+    const double judgedMinutes = (guiding.Observatory().Time() - from) / 60.0;
+    return {Figure(figures.rmsX, 2),
+            Figure(figures.rmsY, 2),
+            Figure(figures.largestX, 2),
+            Figure(figures.largestY, 2),
+            Figure(activity.changes / judgedMinutes, 0),
+            Figure(activity.reversals / judgedMinutes, 1),
+            std::to_string(figures.lostLimbFrames)};
+}
+
+// One mode's cells of a knock's row.
+std::vector<std::string> KnockCells(double dx, double dy, GuidingMode mode, const ReportOptions& report)
+{
+    const Scene base{"base"};
+    CSteppedGuiding guiding(OptionsFor(base));
+    if (const std::string failure = StartTracking(guiding, base, mode, report); !failure.empty())
+        return {failure, "", "", ""};
+    guiding.Run(kBeforeKnock);
+    const double knockedAt = guiding.Observatory().Time();
+    guiding.Knock(dx, dy);
+    guiding.Run(kAfterKnock);
+
+    const std::optional<double> back = TimeToSettle(guiding.TrackedFrames(), knockedAt);
+    const GuidingFigures after = MeasureGuiding(guiding.TrackedFrames(), knockedAt);
+    const int written = guiding.CountStatusLines({}, knockedAt);
+    return {back ? Figure(*back, 2) : std::string("never"),
+            std::to_string(after.lostLimbFrames),
+            std::to_string(written),
+            guiding.Tracking() ? "yes" : "no"};
+}
+
+void PrintRow(const std::string& name, const std::vector<std::string>& defaultCells,
+              const std::vector<std::string>& preciseCells)
+{
+    std::string row = "| " + name + " |";
+    for (const auto* cells : {&defaultCells, &preciseCells}) {
+        for (const std::string& cell : *cells)
+            row += " " + cell + " |";
+    }
+    std::printf("%s\n", row.c_str());
     std::fflush(stdout);
+}
+
+void PrintHeader(const std::string& first, const std::vector<std::string>& columns)
+{
+    std::string header = "| " + first + " |";
+    std::string rule = "|---|";
+    for (const char* mode : {"D", "P"}) {
+        for (const std::string& column : columns) {
+            header += std::string(" ") + mode + " " + column + " |";
+            rule += "---:|";
+        }
+    }
+    std::printf("%s\n%s\n", header.c_str(), rule.c_str());
+}
+
+void PrintHoldTable(const ReportOptions& report, const QRegularExpression& filter)
+{
+    std::printf("Holding the limb: %.4g simulated minutes a run at one frame per %.0f ms, judged "
+                "from %.0f s after tracking started. Base scene: drift 0.6 / 0.3 px/s, guide "
+                "rate 10 px/s, latency 0, seeing 0, backlash 2 px per axis; each other row "
+                "changes the one thing it names (drift x px/s with y half of it; guide rate "
+                "px/s; latency in frames of %.0f ms; seeing σ px). D: the default step; P: the "
+                "precise mode averaging %d frame(s), %s. Errors: where the mount points across "
+                "each limb against its reference, RA limb along the columns (x), DEC limb "
+                "along the rows (y). Changes: command bytes differing from the one before; "
+                "reversals: motions opposite to the axis's last, begun within %.0f s of its "
+                "end; lost-limb frames: readouts showing 15 or -15.\n\n",
+                report.minutes, CSteppedGuiding::kFrameInterval * 1000.0, kSettling,
+                CSteppedGuiding::kFrameInterval * 1000.0, report.averageFrames,
+                report.givenRates ? "given the scene's guide rate on both axes"
+                                  : "with the rates its calibration measured first",
+                kReversalWindow);
+    PrintHeader("scene", {"RMS x (px)", "RMS y (px)", "largest x (px)", "largest y (px)",
+                          "changes/min", "reversals/min", "lost-limb frames"});
+    for (const Scene& scene : Scenes()) {
+        if (!filter.match(QString::fromStdString(scene.name)).hasMatch())
+            continue;
+        PrintRow(scene.name, HoldCells(scene, GuidingMode::Default, report),
+                 HoldCells(scene, GuidingMode::Precise, report));
+    }
+}
+
+void PrintKnockTable(const ReportOptions& report, const QRegularExpression& filter)
+{
+    std::printf("\nKnocks at the base scene: tracked %.0f s, the tube knocked (the pointing "
+                "jumps), watched %.0f s more. Back: seconds from the knock until both limbs "
+                "are within 1 px of their references and stay so for 1 s (never: not within "
+                "the run). Lost-limb frames and the status log's lines the panel wrote are "
+                "counted from the knock; tracking: still on at the end.\n\n",
+                kBeforeKnock, kAfterKnock);
+    PrintHeader("knock", {"back (s)", "lost-limb frames", "status lines", "tracking"});
+    for (double knock : kKnocks) {
+        for (bool alongColumns : {true, false}) {
+            const std::string name = "knock " + Figure(knock, 0) + (alongColumns ? " columns" : " rows");
+            if (!filter.match(QString::fromStdString(name)).hasMatch())
+                continue;
+            const double dx = alongColumns ? knock : 0.0;
+            const double dy = alongColumns ? 0.0 : knock;
+            PrintRow(name, KnockCells(dx, dy, GuidingMode::Default, report),
+                     KnockCells(dx, dy, GuidingMode::Precise, report));
+        }
+    }
 }
 
 }  // namespace
@@ -74,40 +241,51 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Runs the guiding loop on the simulated telescope for several drifts and seeings "
-        "and prints one table row for each.");
+        "Runs the guiding loop on the simulated telescope in the default and the precise mode "
+        "for scenes that each change one thing from a base scene, and after knocks of the "
+        "tube, and prints a table row for each.");
     parser.addHelpOption();
-    const QCommandLineOption minutesOption("minutes", "Simulated minutes per row (default 10).",
+    const QCommandLineOption minutesOption("minutes", "Simulated minutes per scene (default 10).",
                                            "minutes", "10");
-    parser.addOption(minutesOption);
+    const QCommandLineOption scenesOption(
+        "scenes", "Run only the scenes and knocks whose name matches REGEX (e.g. 'base|knock 6').",
+        "REGEX", ".");
+    const QCommandLineOption givenRatesOption(
+        "given-rates", "Give the precise mode the scene's guide rate instead of calibrating.");
+    const QCommandLineOption averageOption(
+        "average", "Frames the precise mode averages (1 to 30, default 1).", "frames", "1");
     const QCommandLineOption logDirOption(
-        "log-dir", "Keep each row's guide log in DIR (default: a temporary folder, discarded).",
+        "log-dir", "Keep each run's guide log in DIR (default: a temporary folder, discarded).",
         "DIR");
-    parser.addOption(logDirOption);
+    for (const QCommandLineOption& option :
+         {minutesOption, scenesOption, givenRatesOption, averageOption, logDirOption})
+        parser.addOption(option);
     parser.process(app);
-    QTemporaryDir discardedLogs;
-    SetGuideLogFolder(parser.isSet(logDirOption) ? parser.value(logDirOption) : discardedLogs.path());
+
+    ReportOptions report;
     bool valid = false;
-    const double minutes = parser.value(minutesOption).toDouble(&valid);
-    if (!valid || minutes <= 0.0) {
+    report.minutes = parser.value(minutesOption).toDouble(&valid);
+    if (!valid || !(report.minutes > 0.0)) {
         std::fprintf(stderr, "guiding_report: --minutes needs a positive number\n");
         return 2;
     }
-
-    std::printf("Limb error: how far the mount has moved the picture across each limb since "
-                "that limb's reference patch was taken (the larger of the RA and DEC limbs); "
-                "'shown' adds the seeing shake, as the frames show it. Over %.4g simulated "
-                "minutes at one frame per %.0f ms, from %.0f s after tracking started. "
-                "Commands per minute as the box heard them; lost-limb frames: readouts "
-                "showing 15 or -15.\n\n",
-                minutes, CSteppedGuiding::kFrameInterval * 1000.0, kSettling);
-    std::printf("| drift x / y (px/s) | seeing σ (px) | RMS error (px) | largest (px) "
-                "| within 3 px | shown RMS (px) | shown largest (px) | RA motions/min "
-                "| DEC motions/min | STOPs/min | lost-limb frames |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const Drift& drift : kDrifts) {
-        for (double seeing : kSeeings)
-            PrintRow(drift, seeing, minutes);
+    report.averageFrames = parser.value(averageOption).toInt(&valid);
+    if (!valid || report.averageFrames < 1 || report.averageFrames > kMaxAverageFrames) {
+        std::fprintf(stderr, "guiding_report: --average needs a whole number from 1 to %d\n",
+                     kMaxAverageFrames);
+        return 2;
     }
+    report.givenRates = parser.isSet(givenRatesOption);
+    const QRegularExpression filter(parser.value(scenesOption));
+    if (!filter.isValid()) {
+        std::fprintf(stderr, "guiding_report: --scenes: %s\n",
+                     filter.errorString().toLocal8Bit().constData());
+        return 2;
+    }
+    QTemporaryDir discardedLogs;
+    SetGuideLogFolder(parser.isSet(logDirOption) ? parser.value(logDirOption) : discardedLogs.path());
+
+    PrintHoldTable(report, filter);
+    PrintKnockTable(report, filter);
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated mount: where the Sun's picture sits in the frame. The offset is the
-// integral of the axis motions the box is driving at the guide rate, plus the slow drift
-// of a badly polar-aligned mount, plus an optional seeing jitter. It advances only by
-// explicit time steps, so a test's clock and a real clock drive it alike.
+// integral of the axis motions the box is driving at the guide rate, less the play the
+// gears take up when an axis reverses, plus the slow drift of a badly polar-aligned mount,
+// plus an optional seeing jitter. It advances only by explicit time steps, so a test's
+// clock and a real clock drive it alike.
 #include "sim/CameraOrientation.h"
 
 #include <cstdint>
@@ -16,13 +17,17 @@ struct MountParameters {
     CameraOrientation camera;  // how the axis motions show in the picture
     double jitterSigma = 0.0; // seeing: standard deviation of the shake, pixels; 0 for none
     std::uint32_t jitterSeed = 1;
+    // The play between each axis's motor and the tube, pixels of axis motion: after a
+    // reversal the motor turns this far before the tube follows. 0 for none.
+    double backlash = 0.0;
 };
 
 class CMount {
 public:
     explicit CMount(const MountParameters& parameters = {});
 
-    // Restarts the jitter sequence from the new seed; the offset is kept.
+    // Restarts the jitter sequence from the new seed and takes each axis's play up on its
+    // + side; the offset is kept.
     void SetParameters(const MountParameters& parameters);
     const MountParameters& Parameters() const { return m_parameters; }
 
@@ -30,10 +35,14 @@ public:
     // moves the picture towards smaller columns and DEC+ towards smaller rows; otherwise
     // as the camera's orientation shows them.
     void SetAxes(int raDirection, int decDirection);
+    int RaDirection() const { return m_ra.direction; }
+    int DecDirection() const { return m_dec.direction; }
 
-    // Moves the picture on by dt seconds (ignored unless positive) and draws a new
-    // seeing shake.
+    // Moves the pointing on by dt seconds (ignored unless positive). The seeing shake is
+    // left as it is.
     void Advance(double dt);
+    // Draws a new seeing shake (none when the seeing is 0).
+    void Shake();
 
     // The picture's offset from its home position, in pixels, shake included.
     double OffsetX() const { return m_x + m_jitterX; }
@@ -44,11 +53,22 @@ public:
     void SetPointing(double x, double y);
 
 private:
+    struct Axis {
+        int direction = 0;
+        // Where the motor sits within the play: 0 against its - side, the backlash
+        // against its + side.
+        double play = 0.0;
+
+        // The tube's motion, signed, for a motor motion of distance pixels in the axis's
+        // direction: what the play does not take up.
+        double Drive(double distance, double backlash);
+    };
+
     MountParameters m_parameters;
     PictureStep m_raStep;  // the picture's motion per pixel of RA+, and of DEC+
     PictureStep m_decStep;
-    int m_ra = 0;
-    int m_dec = 0;
+    Axis m_ra;
+    Axis m_dec;
     double m_x = 0.0;
     double m_y = 0.0;
     double m_jitterX = 0.0;

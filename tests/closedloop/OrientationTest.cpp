@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -40,18 +39,6 @@ ObservatoryOptions OptionsFor(const OrientationCase& orientation)
     return options;
 }
 
-// Clicks the left limb and the bottom limb where the disc now is.
-void SelectLimbs(CSteppedGuiding& guiding)
-{
-    const CMount& mount = guiding.Observatory().Mount();
-    const SunAppearance& sun = guiding.Observatory().Renderer().Appearance();
-    const int leftX = static_cast<int>(std::lround(sun.centreX + mount.OffsetX() - sun.radius));
-    const int middleY = static_cast<int>(std::lround(sun.centreY + mount.OffsetY()));
-    const int bottomRow = static_cast<int>(std::lround(sun.centreY + mount.OffsetY() - sun.radius));
-    guiding.ClickLimb(leftX, kFrameHeight - middleY);
-    guiding.ClickLimb(static_cast<int>(std::lround(sun.centreX + mount.OffsetX())), kFrameHeight - bottomRow);
-}
-
 bool IsMotion(std::uint8_t byte)
 {
     return byte == 'R' || byte == 'D' || byte == 'U' || byte == 'L';
@@ -74,7 +61,7 @@ TEST_P(ClosedLoopOrientation, DefaultDirections_GuardStopsWithinThreeSeconds)
     CSteppedGuiding guiding(options);
     std::string error;
     ASSERT_TRUE(guiding.Start(&error)) << error;
-    SelectLimbs(guiding);
+    guiding.ClickLimbsWhereTheDiscIs();
     ASSERT_TRUE(guiding.Tracking());
 
     guiding.Run(30.0);
@@ -129,7 +116,7 @@ TEST_P(ClosedLoopOrientation, Calibrated_FindsTheDirectionsAndHoldsTheLimb)
     EXPECT_NEAR(mount.PointingY() - options.mount.driftY * elapsed, 0.0, 2.0);
 
     guiding.SetDirections(result.directions);
-    SelectLimbs(guiding);
+    guiding.ClickLimbsWhereTheDiscIs();
     ASSERT_TRUE(guiding.Tracking());
     guiding.Run(kTenMinutes);
 
@@ -165,7 +152,7 @@ TEST_P(ClosedLoopGuardQuiet, UprightCamera_GuardNeverFires)
     CSteppedGuiding guiding(options);
     std::string error;
     ASSERT_TRUE(guiding.Start(&error)) << error;
-    SelectLimbs(guiding);
+    guiding.ClickLimbsWhereTheDiscIs();
     ASSERT_TRUE(guiding.Tracking());
 
     guiding.Run(kTenMinutes);

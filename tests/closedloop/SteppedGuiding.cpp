@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kTrackingPhase = 4;
 constexpr int kSearchLimit = 15;
+// The most guiding deadlines served between two frames: a panel that leaves a served
+// deadline in place must not hold the clock still.
+constexpr int kMostDeadlinesPerFrame = 8;
 
 bool ServesColumns(char side) { return side == 'L' || side == 'R'; }
 bool ServesRows(char side) { return side == 'U' || side == 'D'; }
@@ -30,6 +34,38 @@ bool ServesRows(char side) { return side == 'U' || side == 'D'; }
 void SetWebcamFormat()
 {
     g_trackingStore.captureFormat.bmiHeader = MakeFrameFormat({kFrameWidth, kFrameHeight, 24});
+}
+
+bool IsCommand(std::uint8_t byte)
+{
+    return byte == 'R' || byte == 'D' || byte == 'U' || byte == 'L' || byte == 'S';
+}
+
+// One axis's motions as the box heard them.
+struct AxisHistory {
+    int direction = 0;
+    int lastMotion = 0;  // the direction of the motion that ended last
+    double endedAt = 0.0;
+
+    // The axis now goes in direction from time on: true when that begins a reversal.
+    bool Follow(int next, double time)
+    {
+        if (next == direction)
+            return false;
+        if (direction != 0) {
+            lastMotion = direction;
+            endedAt = time;
+        }
+        direction = next;
+        return next != 0 && next == -lastMotion && time - endedAt <= kReversalWindow;
+    }
+};
+
+// The simulated box's answer to a command, as the status log shows it.
+bool IsBoxReply(const QString& line)
+{
+    static const QRegularExpression reply(QStringLiteral("^OK [RDULS]\\r?$"));
+    return reply.match(line).hasMatch();
 }
 
 }  // namespace
@@ -68,6 +104,30 @@ CommandCounts CountCommands(const std::vector<CControlBox::ReceivedByte>& receiv
     return counts;
 }
 
+CommandActivity MeasureCommandActivity(const std::vector<CControlBox::ReceivedByte>& received,
+                                       double fromTime)
+{
+    CommandActivity activity;
+    CBoxProtocol box;
+    AxisHistory ra;
+    AxisHistory dec;
+    std::optional<std::uint8_t> previous;
+    for (const CControlBox::ReceivedByte& byte : received) {
+        if (!IsCommand(byte.value))
+            continue;
+        const bool counted = byte.time >= fromTime;
+        if (counted && previous != byte.value)
+            ++activity.changes;
+        previous = byte.value;
+        box.Receive(byte.value);
+        const bool raReversal = ra.Follow(box.RaDirection(), byte.time);
+        const bool decReversal = dec.Follow(box.DecDirection(), byte.time);
+        if (counted)
+            activity.reversals += int(raReversal) + int(decReversal);
+    }
+    return activity;
+}
+
 double GuidingFigures::ShareWithin(double limit) const
 {
     if (errors.empty())
@@ -82,6 +142,8 @@ GuidingFigures MeasureGuiding(const std::vector<GuidedFrame>& frames, double fro
     GuidingFigures figures;
     double sumOfSquares = 0.0;
     double shownSumOfSquares = 0.0;
+    double sumOfSquaresX = 0.0;
+    double sumOfSquaresY = 0.0;
     for (const GuidedFrame& frame : frames) {
         if (frame.time < fromTime)
             continue;
@@ -90,6 +152,10 @@ GuidingFigures MeasureGuiding(const std::vector<GuidedFrame>& frames, double fro
         figures.errors.push_back(error);
         sumOfSquares += error * error;
         shownSumOfSquares += shown * shown;
+        sumOfSquaresX += frame.errorX * frame.errorX;
+        sumOfSquaresY += frame.errorY * frame.errorY;
+        figures.largestX = std::max(figures.largestX, std::abs(frame.errorX));
+        figures.largestY = std::max(figures.largestY, std::abs(frame.errorY));
         figures.largestError = std::max(figures.largestError, error);
         figures.shownLargestError = std::max(figures.shownLargestError, shown);
         if (frame.LostLimb())
@@ -99,8 +165,29 @@ GuidingFigures MeasureGuiding(const std::vector<GuidedFrame>& frames, double fro
     if (figures.frames > 0) {
         figures.rmsError = std::sqrt(sumOfSquares / figures.frames);
         figures.shownRmsError = std::sqrt(shownSumOfSquares / figures.frames);
+        figures.rmsX = std::sqrt(sumOfSquaresX / figures.frames);
+        figures.rmsY = std::sqrt(sumOfSquaresY / figures.frames);
     }
     return figures;
+}
+
+std::optional<double> TimeToSettle(const std::vector<GuidedFrame>& frames, double since,
+                                   double tolerance, double hold)
+{
+    std::optional<double> within;  // the first frame of the present run within tolerance
+    for (const GuidedFrame& frame : frames) {
+        if (frame.time < since)
+            continue;
+        if (std::abs(frame.errorX) > tolerance || std::abs(frame.errorY) > tolerance) {
+            within.reset();
+            continue;
+        }
+        if (!within)
+            within = frame.time;
+        if (frame.time - *within >= hold)
+            return *within - since;
+    }
+    return std::nullopt;
 }
 
 CSteppedGuiding::CSteppedGuiding(const ObservatoryOptions& options) : m_observatory(options) {}
@@ -144,6 +231,7 @@ bool CSteppedGuiding::Start(std::string* error)
     if (!m_panel->Create(nullptr))
         return fail("the control panel cannot be created");
     m_panel->ShowWindow(SW_SHOW);
+    WatchStatusLog();
     // The guide record, log and graph run on the virtual clock, as on a camera's frames.
     m_panel->GuideMonitor()->UseClock([this] { return m_observatory.Time(); });
     SetWebcamFormat();
@@ -188,16 +276,41 @@ void CSteppedGuiding::SetDirections(const GuidingDirections& directions)
     m_panel->SetDirections(directions);
 }
 
+void CSteppedGuiding::UseMode(const GuidingSettings& settings)
+{
+    m_panel->SetTrackingSettings(settings);
+}
+
+void CSteppedGuiding::UseGuideRates(const GuideRates& rates)
+{
+    m_panel->SetGuideRates(rates);
+}
+
 void CSteppedGuiding::ClickLimb(int cx, int cy)
 {
     SelectLimbPoint(cx, cy);
     Step();
 }
 
+void CSteppedGuiding::ClickLimbsWhereTheDiscIs()
+{
+    const CMount& mount = m_observatory.Mount();
+    const SunAppearance& sun = m_observatory.Renderer().Appearance();
+    const int leftX = static_cast<int>(std::lround(sun.centreX + mount.OffsetX() - sun.radius));
+    const int middleY = static_cast<int>(std::lround(sun.centreY + mount.OffsetY()));
+    const int middleX = static_cast<int>(std::lround(sun.centreX + mount.OffsetX()));
+    const int bottomRow = static_cast<int>(std::lround(sun.centreY + mount.OffsetY() - sun.radius));
+    // View rows count from the top, the picture's from the bottom.
+    ClickLimb(leftX, kFrameHeight - middleY);
+    ClickLimb(middleX, kFrameHeight - bottomRow);
+}
+
 void CSteppedGuiding::Step()
 {
-    m_observatory.Step(kFrameInterval,
-                       [this](std::uint8_t* data, std::size_t size) { OnFrame(data, size); });
+    const double nextFrame = m_observatory.Time() + kFrameInterval;
+    m_observatory.Step(0.0, [this](std::uint8_t* data, std::size_t size) { OnFrame(data, size); });
+    ServeGuidingDeadlines(nextFrame);
+    m_observatory.AdvanceTo(nextFrame);
     // The box's replies reach the panel's status log, as they would between frames.
     QCoreApplication::processEvents();
     // The guard's box stays where its status line is soon replaced by the box's reply.
@@ -207,6 +320,24 @@ void CSteppedGuiding::Step()
                 m_guardFiredAt = m_observatory.Time();
         }
     }
+}
+
+void CSteppedGuiding::ServeGuidingDeadlines(double nextFrame)
+{
+    for (int served = 0; served < kMostDeadlinesPerFrame; ++served) {
+        const std::optional<double> deadline = m_panel->NextGuidingDeadline();
+        if (!deadline || !(*deadline < nextFrame))
+            return;
+        m_observatory.AdvanceTo(*deadline);
+        m_panel->OnGuidingDeadline();
+        m_observatory.ReadBox();
+    }
+}
+
+void CSteppedGuiding::Knock(double dx, double dy)
+{
+    CMount& mount = m_observatory.Mount();
+    mount.SetPointing(mount.PointingX() + dx, mount.PointingY() + dy);
 }
 
 void CSteppedGuiding::Run(double seconds)
@@ -224,6 +355,40 @@ bool CSteppedGuiding::Tracking() const
 QString CSteppedGuiding::TrackShiftText() const
 {
     return m_panel ? m_panel->TrackShiftText() : QString();
+}
+
+int CSteppedGuiding::CountStatusLines(std::string_view text, double fromTime) const
+{
+    const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return static_cast<int>(std::count_if(m_statusLines.begin(), m_statusLines.end(),
+                                          [&](const StatusLine& line) {
+                                              return line.time >= fromTime && line.text.contains(wanted);
+                                          }));
+}
+
+// The panel's lines are appended to the log; the box's replies replace it. Each change is
+// seen as it is shown, before the next reply replaces it.
+void CSteppedGuiding::WatchStatusLog()
+{
+    CWnd* control = m_panel->GetDlgItem(IDC_STATUS);
+    auto* edit = control ? qobject_cast<QPlainTextEdit*>(control->GetWidget()) : nullptr;
+    if (!edit)
+        return;
+    m_statusShown = edit->toPlainText();
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                     [this, edit] { OnStatusShown(edit->toPlainText()); });
+}
+
+void CSteppedGuiding::OnStatusShown(const QString& shown)
+{
+    if (shown.size() > m_statusShown.size() && shown.startsWith(m_statusShown)) {
+        const QStringList added = shown.mid(m_statusShown.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : added) {
+            if (!IsBoxReply(line))
+                m_statusLines.push_back({m_observatory.Time(), line});
+        }
+    }
+    m_statusShown = shown;
 }
 
 void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)

@@ -2,9 +2,11 @@
 // The whole guiding loop on a virtual clock: the real control panel, connected through
 // its own port object and a real pseudo-terminal to the simulated control box, fed one
 // simulated webcam frame at a time. What the box hears moves the mount; the next frame
-// shows where the Sun went. Shared by the closed-loop tests and the guiding report.
+// shows where the Sun went. Corrections the panel ends on its own timer end between
+// frames, on time. Shared by the closed-loop tests and the guiding report.
 #include "guiding/Calibration.h"
 #include "guiding/GuidingDirections.h"
+#include "guiding/GuidingSettings.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/dialog/MessageBox.h"
 #include "sim/SimulatedObservatory.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CVeskoraDlg;
@@ -51,11 +54,27 @@ struct CommandCounts {
 CommandCounts CountCommands(const std::vector<CControlBox::ReceivedByte>& received,
                             double fromTime = 0.0);
 
+// How busy the box was kept from fromTime on, with the five default command strings.
+struct CommandActivity {
+    // Command bytes that differ from the command heard before them, STOP included.
+    int changes = 0;
+    // Motions on an axis opposite to that axis's motion before, begun at most
+    // kReversalWindow seconds after it ended (at once, when one replaces the other).
+    int reversals = 0;
+};
+constexpr double kReversalWindow = 1.0;
+CommandActivity MeasureCommandActivity(const std::vector<CControlBox::ReceivedByte>& received,
+                                       double fromTime = 0.0);
+
 // The guiding quality of the tracked frames from fromTime on.
 struct GuidingFigures {
     int frames = 0;
-    double rmsError = 0.0;
+    double rmsError = 0.0;  // of the larger of the two limbs' errors
     double largestError = 0.0;
+    double rmsX = 0.0;  // each limb on its own: the RA limb along the columns
+    double rmsY = 0.0;  // and the DEC limb along the rows
+    double largestX = 0.0;
+    double largestY = 0.0;
     double shownRmsError = 0.0;
     double shownLargestError = 0.0;
     int lostLimbFrames = 0;
@@ -65,6 +84,17 @@ struct GuidingFigures {
     double ShareWithin(double limit) const;
 };
 GuidingFigures MeasureGuiding(const std::vector<GuidedFrame>& frames, double fromTime);
+
+// Seconds from since until the first tracked frame from which both limbs' errors stay
+// within tolerance pixels for hold seconds of frames; none when the frames never do.
+std::optional<double> TimeToSettle(const std::vector<GuidedFrame>& frames, double since,
+                                   double tolerance = 1.0, double hold = 1.0);
+
+// A line the panel added to its status log, at a virtual time.
+struct StatusLine {
+    double time = 0.0;
+    QString text;
+};
 
 class CSteppedGuiding {
 public:
@@ -85,15 +115,26 @@ public:
     // again after it, as Start left it.
     CalibrationResult Calibrate();
     void SetDirections(const GuidingDirections& directions);
+    // "추적 설정" as the operator leaves it: the guiding mode and the seeing average.
+    void UseMode(const GuidingSettings& settings);
+    // The guide rates as a calibration would have kept them, without calibrating.
+    void UseGuideRates(const GuideRates& rates);
     // When the panel's runaway guard stopped tracking, if it did.
     std::optional<double> GuardFiredAt() const { return m_guardFiredAt; }
 
     // A press at (cx, cy) of the webcam picture, then the frame that detects its side.
     void ClickLimb(int cx, int cy);
+    // The left limb and the bottom limb clicked where the disc now is (after a
+    // calibration has moved it, say).
+    void ClickLimbsWhereTheDiscIs();
     // One frame: drawn, handed to the frame handler as the capture service would, the
-    // command it wrote read by the box, the mount moved on by one frame interval.
+    // command it wrote read by the box. Then up to the next frame: at each of the panel's
+    // guiding deadlines due before it the mount is moved up to the deadline, the panel
+    // acts on it and the box reads what it wrote; then the rest of the frame interval.
     void Step();
     void Run(double seconds);
+    // The tube is knocked: the mount's pointing jumps by (dx, dy) pixels of the picture.
+    void Knock(double dx, double dy);
 
     bool Tracking() const;
     // Virtual time of the first tracked frame; none before tracking starts.
@@ -101,6 +142,11 @@ public:
     const std::vector<GuidedFrame>& TrackedFrames() const { return m_tracked; }
     const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes.Boxes(); }
     QString TrackShiftText() const;
+    // The lines the panel added to its status log since Start; the box's replies, which
+    // replace the log, are not among them.
+    const std::vector<StatusLine>& StatusLines() const { return m_statusLines; }
+    // How many of those lines from fromTime on hold text; every one for an empty text.
+    int CountStatusLines(std::string_view text, double fromTime = 0.0) const;
 
     CSimulatedObservatory& Observatory() { return m_observatory; }
 
@@ -115,6 +161,9 @@ private:
         double y = 0.0;
     };
     void OnFrame(std::uint8_t* data, std::size_t size);
+    void ServeGuidingDeadlines(double nextFrame);
+    void WatchStatusLog();
+    void OnStatusShown(const QString& shown);
     bool ClickButton(int id);
 
     CSimulatedObservatory m_observatory;
@@ -129,4 +178,6 @@ private:
     std::vector<GuidedFrame> m_tracked;
     std::optional<double> m_guardFiredAt;
     FrameFill m_fill;
+    QString m_statusShown;
+    std::vector<StatusLine> m_statusLines;
 };

@@ -132,6 +132,8 @@ TEST(Mount, JitterShakesThePictureButNotThePointing)
     for (int i = 0; i < n; ++i) {
         mount.Advance(0.066);
         twin.Advance(0.066);
+        mount.Shake();
+        twin.Shake();
         ASSERT_EQ(mount.OffsetX(), twin.OffsetX());  // same seed, same shake
         ASSERT_EQ(mount.OffsetY(), twin.OffsetY());
         sum += mount.OffsetX();
@@ -142,5 +144,83 @@ TEST(Mount, JitterShakesThePictureButNotThePointing)
     EXPECT_NEAR(sum / n, 0.0, 0.02);
     EXPECT_NEAR(std::sqrt(sumSquares / n), 0.5, 0.02);
 }
+
+TEST(Mount, MovingLeavesTheShakeUntilTheNextOne)
+{
+    MountParameters parameters;
+    parameters.driftX = parameters.driftY = 0.0;
+    parameters.jitterSigma = 1.0;
+    CMount mount(parameters);
+    mount.Shake();
+    const double shake = mount.OffsetX();
+    ASSERT_NE(shake, 0.0);
+    for (int i = 0; i < 3; ++i)
+        mount.Advance(0.066);
+    EXPECT_EQ(mount.OffsetX(), shake);
+    mount.Shake();
+    EXPECT_NE(mount.OffsetX(), shake);
+}
+
+// A run of axis commands, each held for its time.
+struct Drive {
+    int ra;
+    int dec;
+    double seconds;
+};
+
+struct BacklashCase {
+    const char* name;
+    int degrees;  // the camera's turn
+    std::vector<Drive> drives;
+    double x;  // where the picture ends, pixels
+    double y;
+    double driftX = 0.0;
+    double driftY = 0.0;
+};
+
+class MountBacklashTest : public ::testing::TestWithParam<BacklashCase> {};
+
+// 2 px of play on each axis at 10 px/s: a reversal costs the motor 0.2 s of motion the
+// tube does not make. The gears start taken up on the + side of each axis.
+TEST_P(MountBacklashTest, ReversalsTakeUpThePlayFirst)
+{
+    const BacklashCase& c = GetParam();
+    MountParameters parameters;
+    parameters.guideRate = 10.0;
+    parameters.driftX = c.driftX;
+    parameters.driftY = c.driftY;
+    parameters.backlash = 2.0;
+    parameters.camera.rotation = *CameraRotationFromDegrees(c.degrees);
+    CMount mount(parameters);
+    for (const Drive& drive : c.drives) {
+        mount.SetAxes(drive.ra, drive.dec);
+        mount.Advance(drive.seconds);
+    }
+    EXPECT_NEAR(mount.OffsetX(), c.x, 1e-9);
+    EXPECT_NEAR(mount.OffsetY(), c.y, 1e-9);
+}
+
+std::vector<Drive> InFrames(int ra, int dec, int frames)
+{
+    return std::vector<Drive>(static_cast<std::size_t>(frames), Drive{ra, dec, 0.066});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoPixelsOfPlay, MountBacklashTest,
+    ::testing::Values(
+        BacklashCase{"SameDirectionMovesAtOnce", 0, {{+1, 0, 1.0}, {+1, 0, 1.0}}, -20.0, 0.0},
+        BacklashCase{"RaReversal", 0, {{+1, 0, 1.0}, {-1, 0, 1.0}}, -2.0, 0.0},
+        BacklashCase{"FirstMinusCrossesThePlay", 0, {{-1, 0, 1.0}}, 8.0, 0.0},
+        BacklashCase{"StopKeepsThePlayWhereItIs", 0, {{-1, 0, 1.0}, {0, 0, 1.0}, {-1, 0, 1.0}}, 18.0, 0.0},
+        BacklashCase{"ReversalWithinThePlayMovesNothing", 0, {{-1, 0, 0.1}, {+1, 0, 0.1}}, 0.0, 0.0},
+        BacklashCase{"PlayPartlyTakenUp", 0, {{-1, 0, 0.1}, {+1, 0, 0.05}, {-1, 0, 0.2}}, 0.5, 0.0},
+        BacklashCase{"BackAndForth", 0, {{+1, 0, 0.5}, {-1, 0, 0.5}, {+1, 0, 0.5}}, -5.0, 0.0},
+        BacklashCase{"DecReversal", 0, {{0, +1, 1.0}, {0, -1, 1.0}}, 0.0, -2.0},
+        BacklashCase{"EachAxisItsOwnPlay", 0, {{+1, -1, 1.0}, {-1, -1, 1.0}}, -2.0, 18.0},
+        BacklashCase{"ReversalOverManyFrames", 0, InFrames(-1, 0, 10), 4.6, 0.0},
+        BacklashCase{"DriftIsNotHeldByThePlay", 0, {{-1, 0, 1.0}}, 8.6, 0.3, 0.6, 0.3},
+        BacklashCase{"TurnedCameraRaReversalShowsInRows", 90, {{+1, 0, 1.0}, {-1, 0, 1.0}}, 0.0, -2.0},
+        BacklashCase{"TurnedCameraDecPlayShowsInColumns", 90, {{0, -1, 1.0}}, -8.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -54,6 +55,132 @@ TEST(ObservatoryStepped, CommandsWrittenDuringAFrameMoveTheMountFromThatFrameOn)
     EXPECT_EQ(port.ReadAtLeast(10), "OK R\rOK S\r");
 }
 
+struct LatencyCase {
+    const char* name;
+    double latency;  // seconds
+    std::vector<std::string> answers;  // what the program writes on each 1 s frame
+    std::vector<double> x;  // the pointing along the columns on each frame
+};
+
+class ObservatoryLatency : public ::testing::TestWithParam<LatencyCase> {};
+
+// The box answers at once but the mount acts on each command the latency after the box
+// read it, inside a frame interval or beyond it. Drift 0.6 px/s, RA+ -10 px/s.
+TEST_P(ObservatoryLatency, MountActsOnEachCommandTheLatencyAfterItWasRead)
+{
+    const LatencyCase& c = GetParam();
+    ObservatoryOptions options = Quiet();
+    options.commandLatency = c.latency;
+    CSimulatedObservatory sky(options);
+    ASSERT_TRUE(sky.Open());
+    PtyEnd port(sky.SlavePath());
+    ASSERT_TRUE(port.IsOpen());
+
+    std::vector<double> x;
+    for (std::size_t frame = 0; frame < c.x.size(); ++frame) {
+        sky.Step(1.0, [&](std::uint8_t*, std::size_t) {
+            x.push_back(sky.Mount().PointingX());
+            if (frame < c.answers.size() && !c.answers[frame].empty()) {
+                ASSERT_TRUE(port.Write(c.answers[frame]));
+            }
+        });
+    }
+    ASSERT_EQ(x.size(), c.x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(x[i], c.x[i], 1e-9) << "frame " << i;
+
+    std::string replies;
+    for (const std::string& answer : c.answers) {
+        if (!answer.empty())
+            replies += "OK " + answer + "\r";
+    }
+    EXPECT_EQ(port.ReadAtLeast(replies.size()), replies);
+    EXPECT_EQ(sky.Box().RaDirection(), sky.Mount().RaDirection());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ObservatoryLatency,
+    ::testing::Values(
+        LatencyCase{"NoneActsAtOnce", 0.0, {"R", "S"}, {0.0, 0.6 - 10.0, 1.2 - 10.0, 1.8 - 10.0}},
+        LatencyCase{"CommandAndStopEachLate", 0.25, {"R", "S"}, {0.0, 0.6 - 7.5, 1.2 - 10.0, 1.8 - 10.0}},
+        LatencyCase{"LongerThanAFrame", 1.5, {"R", "S"}, {0.0, 0.6, 1.2 - 5.0, 1.8 - 10.0, 2.4 - 10.0}},
+        LatencyCase{"ReversalInsideAFrame", 0.5, {"R", "D"}, {0.0, 0.6 - 5.0, 1.2 - 5.0, 1.8 + 5.0}},
+        LatencyCase{"RepeatedCommandKeepsTheMotion", 0.5, {"R", "R", "S"},
+                    {0.0, 0.6 - 5.0, 1.2 - 15.0, 1.8 - 20.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SplitCase {
+    const char* name;
+    double latency;
+    double backlash;
+    std::vector<double> pieces;  // the frame interval advanced in these steps
+};
+
+class ObservatoryAdvance : public ::testing::TestWithParam<SplitCase> {};
+
+// A command read at the frame and one written halfway: advancing the interval in pieces
+// ends where one step ends, the second command read at the end of the piece it was
+// written in.
+TEST_P(ObservatoryAdvance, PiecesOfAnIntervalEndWhereTheWholeEnds)
+{
+    const SplitCase& c = GetParam();
+    auto run = [&](const std::vector<double>& pieces) {
+        ObservatoryOptions options = Quiet();
+        options.commandLatency = c.latency;
+        options.mount.backlash = c.backlash;
+        CSimulatedObservatory sky(options);
+        EXPECT_TRUE(sky.Open());
+        PtyEnd port(sky.SlavePath());
+        EXPECT_TRUE(port.Write("D"));
+        bool written = false;
+        for (double piece : pieces) {
+            sky.Advance(piece);
+            if (!written && sky.Time() > 0.5 - 1e-9)
+                written = port.Write("RU");
+        }
+        EXPECT_TRUE(written);
+        return std::vector<double>{sky.Time(), sky.Mount().PointingX(), sky.Mount().PointingY()};
+    };
+    const std::vector<double> whole = run({0.5, 0.5});
+    const std::vector<double> pieces = run(c.pieces);
+    ASSERT_EQ(pieces.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_NEAR(pieces[i], whole[i], 1e-12) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Splits, ObservatoryAdvance,
+    ::testing::Values(SplitCase{"Tenths", 0.0, 0.0, std::vector<double>(10, 0.1)},
+                      SplitCase{"TenthsWithLatency", 0.33, 0.0, std::vector<double>(10, 0.1)},
+                      SplitCase{"UnevenWithLatencyAndPlay", 0.33, 2.0, {0.05, 0.3, 0.15, 0.01, 0.49}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ObservatoryStepped, AdvanceReadsTheBoxFirstAndDrawsNoShake)
+{
+    ObservatoryOptions options = Quiet();
+    options.mount.jitterSigma = 1.0;
+    options.commandLatency = 0.2;
+    CSimulatedObservatory sky(options);
+    ASSERT_TRUE(sky.Open());
+    PtyEnd port(sky.SlavePath());
+
+    sky.Step(0.5, nullptr);
+    sky.Step(0.0, nullptr);  // the frame at 0.5 s, with its shake
+    const double shake = sky.Mount().OffsetY() - sky.Mount().PointingY();
+    ASSERT_NE(shake, 0.0);
+    ASSERT_TRUE(port.Write("U"));
+    sky.Advance(0.5);
+    ASSERT_EQ(sky.Box().Received().size(), 1u);
+    EXPECT_EQ(sky.Box().Received()[0].time, 0.5);
+    // DEC+ from 0.7 s: 0.3 s at -10 px/s; drift 0.3 px/s for 1 s.
+    EXPECT_NEAR(sky.Mount().PointingY(), 0.3 - 3.0, 1e-12);
+    EXPECT_NEAR(sky.Mount().OffsetY() - sky.Mount().PointingY(), shake, 1e-12);
+
+    sky.Step(0.0, [&](std::uint8_t*, std::size_t) {
+        EXPECT_GT(std::abs(sky.Mount().OffsetY() - sky.Mount().PointingY() - shake), 1e-6);
+    });
+}
+
 TEST(ObservatoryStepped, FrameShowsTheSunWhereTheMountPoints)
 {
     ObservatoryOptions options = Quiet();
@@ -85,6 +212,36 @@ TEST(ObservatoryRealTime, AnswersAsSoonAsTheProgramWrites)
     ASSERT_EQ(sky.Box().Received().size(), 1u);
     EXPECT_EQ(sky.Box().DecDirection(), +1);
     EXPECT_EQ(port.ReadAtLeast(5), "OK U\r");
+}
+
+// The latency holds in real time too: the box answers at once, the mount moves from the
+// moment the latency after the read.
+TEST(ObservatoryRealTime, MountActsTheLatencyAfterTheRead)
+{
+    ObservatoryOptions options = Quiet();
+    options.commandLatency = 0.3;
+    CSimulatedObservatory sky(options);
+    ASSERT_TRUE(sky.Open());
+    sky.StartRealTime();
+    auto source = sky.RealTimeFrameSource();
+    std::vector<std::uint8_t> frame(CSunRenderer::kFrameBytes);
+    PtyEnd port(sky.SlavePath());
+    ASSERT_TRUE(port.Write("U"));
+
+    QDeadlineTimer deadline(10000);
+    while (sky.Box().Received().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(sky.Box().Received().size(), 1u);
+    EXPECT_EQ(sky.Box().DecDirection(), +1);
+    EXPECT_EQ(port.ReadAtLeast(5), "OK U\r");
+    const double due = sky.Box().Received()[0].time + 0.3;
+    while (sky.Time() < due + 0.2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        source(frame.data(), frame.size());
+    }
+    ASSERT_GE(sky.Time(), due + 0.2);
+    EXPECT_EQ(sky.Mount().DecDirection(), +1);
+    EXPECT_NEAR(sky.Mount().PointingY(), 0.3 * sky.Time() - 10.0 * (sky.Time() - due), 1e-9);
 }
 
 TEST(ObservatoryRealTime, FrameSourceFillsOnlyWholeFrames)
