@@ -61,6 +61,8 @@ void CVeskoraDlg::LoadGuidingDirections()
 void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
 {
     m_guidingDirections = directions;
+    // A precise session guides with the directions it started with: it starts again.
+    EndLimbWatch();
     QSettings side(kSideSettingsFile, QSettings::IniFormat);
     side.setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
 }

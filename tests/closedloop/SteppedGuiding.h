@@ -149,6 +149,9 @@ public:
     int CountStatusLines(std::string_view text, double fromTime = 0.0) const;
 
     CSimulatedObservatory& Observatory() { return m_observatory; }
+    CVeskoraDlg& Panel() { return *m_panel; }
+    // A press of one of the panel's buttons; false when it has none with that id.
+    bool ClickButton(int id);
 
     // From now on each step's picture is the one fill writes over the rendered frame (a
     // replayed recording): the box and the mount still run, but the mount is not seen.
@@ -164,7 +167,6 @@ private:
     void ServeGuidingDeadlines(double nextFrame);
     void WatchStatusLog();
     void OnStatusShown(const QString& shown);
-    bool ClickButton(int id);
 
     CSimulatedObservatory m_observatory;
     MessageBoxRecorder m_boxes;

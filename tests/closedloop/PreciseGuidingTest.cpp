@@ -1,0 +1,218 @@
+// The precise mode through the whole loop: the real panel, its port on a pseudo-terminal,
+// the simulated box, mount and Sun. Short runs; the ten-minute scenes are in the guiding
+// report in bench/.
+#include "app/VeskoraDlg.h"
+#include "guiding/GuidingTexts.h"
+#include "resources/Resource.h"
+#include "tests/closedloop/SteppedGuiding.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kLeftLimbX = 70;
+constexpr int kLeftLimbY = 120;
+constexpr int kBottomLimbX = 160;
+constexpr int kBottomLimbY = 210;
+constexpr double kLateBox = 3 * CSteppedGuiding::kFrameInterval;
+constexpr GuidingSettings kPrecise{GuidingMode::Precise, 1};
+
+const QRegularExpression kPreciseReadout(QStringLiteral("^RA방향-?\\d+\\.\\d DEC방향-?\\d+\\.\\d$"));
+
+class PreciseLoop : public ::testing::Test {
+protected:
+    // Connected and tracking both limbs; the guide rates given as a calibration would have
+    // kept them, or found by calibrating first.
+    void Start(const ObservatoryOptions& options, bool calibrate, const GuidingSettings& settings = kPrecise)
+    {
+        m_guiding.reset();  // one panel at a time: it is the program's
+        m_guiding = std::make_unique<CSteppedGuiding>(options);
+        std::string error;
+        ASSERT_TRUE(m_guiding->Start(&error)) << error;
+        if (calibrate) {
+            const CalibrationResult result = m_guiding->Calibrate();
+            ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+        } else {
+            m_guiding->UseGuideRates(GuideRates{options.mount.guideRate, options.mount.guideRate});
+        }
+        m_guiding->UseMode(settings);
+        if (calibrate) {
+            m_guiding->ClickLimbsWhereTheDiscIs();
+        } else {
+            m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
+            m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
+        }
+        ASSERT_TRUE(m_guiding->Tracking());
+    }
+
+    double Now() { return m_guiding->Observatory().Time(); }
+
+    std::uint8_t LastHeard()
+    {
+        m_guiding->Observatory().ReadBox();
+        const auto& received = m_guiding->Observatory().Box().Received();
+        return received.empty() ? 0 : received.back().value;
+    }
+
+    bool MountStill()
+    {
+        m_guiding->Observatory().ReadBox();
+        return m_guiding->Observatory().Box().RaDirection() == 0 &&
+               m_guiding->Observatory().Box().DecDirection() == 0;
+    }
+
+    bool BoxShown(std::string_view text) const
+    {
+        for (const MessageBoxRequest& box : m_guiding->Boxes()) {
+            if (box.text == text)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<CSteppedGuiding> m_guiding;
+};
+
+// A drifting mount with play in its gears, and a box that acts three frames late: once
+// calibrated, the precise mode holds both limbs to a fraction of a pixel and never undoes
+// a correction because it came late.
+TEST_F(PreciseLoop, HoldsTheLimbsToAFractionOfAPixelWithALateBox)
+{
+    ObservatoryOptions options;
+    options.mount.backlash = 2.0;
+    options.commandLatency = kLateBox;
+    Start(options, true);
+    const double from = Now() + 10.0;
+    m_guiding->Run(70.0);
+
+    const GuidingFigures figures = MeasureGuiding(m_guiding->TrackedFrames(), from);
+    EXPECT_LE(figures.rmsX, 0.5);
+    EXPECT_LE(figures.rmsY, 0.5);
+    EXPECT_LE(figures.largestX, 2.0);
+    EXPECT_LE(figures.largestY, 2.0);
+    EXPECT_EQ(figures.lostLimbFrames, 0);
+    const CommandActivity activity = MeasureCommandActivity(m_guiding->Observatory().Box().Received(), from);
+    EXPECT_EQ(activity.reversals, 0);
+    EXPECT_TRUE(kPreciseReadout.match(m_guiding->TrackShiftText()).hasMatch())
+        << m_guiding->TrackShiftText().toStdString();
+    EXPECT_FALSE(BoxShown(kRunawayBoxText));
+    EXPECT_FALSE(BoxShown(kDiscGoneBoxText));
+    EXPECT_TRUE(m_guiding->Tracking());
+}
+
+// Knocked out of the limbs' search: the readout says so, the mount stops, the disc brings
+// the Sun back and the limbs take over; the loss and the return are told once each.
+TEST_F(PreciseLoop, ComesBackFromAKnockBeyondTheSearch)
+{
+    Start(ObservatoryOptions{}, false);
+    m_guiding->Run(10.0);
+    const double knockedAt = Now();
+    m_guiding->Knock(40.0, 0.0);
+    m_guiding->Run(3 * CSteppedGuiding::kFrameInterval);
+    EXPECT_EQ(m_guiding->TrackShiftText(), QString::fromUtf8(kLimbLostReadout.data(), kLimbLostReadout.size()));
+    m_guiding->Run(15.0);
+
+    const std::optional<double> back = TimeToSettle(m_guiding->TrackedFrames(), knockedAt, 1.0);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_LT(*back, 10.0);
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText, knockedAt), 1);
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbFoundText, knockedAt), 1);
+    EXPECT_TRUE(kPreciseReadout.match(m_guiding->TrackShiftText()).hasMatch());
+    EXPECT_TRUE(m_guiding->Tracking());
+}
+
+// The default mode keeps the tracker's own commands; it only tells the loss, once.
+TEST_F(PreciseLoop, TheDefaultModeTellsALostLimbOnce)
+{
+    Start(ObservatoryOptions{}, false, GuidingSettings{});
+    m_guiding->Run(5.0);
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostText), 0);
+    const double knockedAt = Now();
+    m_guiding->Knock(20.0, 0.0);
+    m_guiding->Run(5.0);
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostDefaultText, knockedAt), 1);
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText), 0);
+    static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));
+    EXPECT_TRUE(partsReadout.match(m_guiding->TrackShiftText()).hasMatch());
+}
+
+// Every way tracking can end while a timed correction runs leaves the mount stopped.
+TEST_F(PreciseLoop, EveryWayOutOfACorrectionEndsWithStop)
+{
+    struct Way {
+        const char* name;
+        std::function<void(CSteppedGuiding&)> end;
+    };
+    const Way ways[] = {
+        {"추적시작 pressed", [](CSteppedGuiding& g) { g.ClickButton(IDC_TRACK_TOGGLE); }},
+        {"the STOP key", [](CSteppedGuiding& g) { g.Panel().OnStopKey(); }},
+        {"the camera vanishing", [](CSteppedGuiding& g) { g.Panel().OnCameraPresence(false); }},
+        {"the exit button", [](CSteppedGuiding& g) { g.ClickButton(IDCANCEL); }},
+        {"a quit signal", [](CSteppedGuiding& g) { g.Panel().Quit(); }},
+    };
+    for (const Way& way : ways) {
+        Start(ObservatoryOptions{}, false);
+        m_guiding->Run(5.0);
+        m_guiding->Knock(10.0, 0.0);
+        m_guiding->Step();
+        ASSERT_TRUE(m_guiding->Panel().NextGuidingDeadline().has_value()) << way.name;
+        ASSERT_FALSE(MountStill()) << way.name;
+        way.end(*m_guiding);
+        EXPECT_EQ(LastHeard(), 'S') << way.name;
+        EXPECT_TRUE(MountStill()) << way.name;
+        EXPECT_FALSE(m_guiding->Panel().NextGuidingDeadline().has_value() && !m_guiding->Tracking())
+            << way.name;
+    }
+}
+
+// The Sun knocked out of the picture: no limb, no disc; everything stops and, three
+// seconds on, guiding gives up with a box.
+TEST_F(PreciseLoop, GivesUpWhenTheSunLeavesThePicture)
+{
+    Start(ObservatoryOptions{}, false);
+    m_guiding->Run(5.0);
+    m_guiding->Knock(400.0, 0.0);
+    m_guiding->Run(5.0);
+    EXPECT_TRUE(BoxShown(kDiscGoneBoxText));
+    EXPECT_FALSE(m_guiding->Tracking());
+    EXPECT_EQ(LastHeard(), 'S');
+    EXPECT_TRUE(MountStill());
+}
+
+// Directions the wrong way round for RA: the first corrections push the limb away, and
+// guiding stops with the runaway box before the limb leaves the search.
+TEST_F(PreciseLoop, CorrectionsThatPushTheLimbAwayStopGuiding)
+{
+    Start(ObservatoryOptions{}, false);
+    m_guiding->SetDirections(PresetDirections(DirectionsPreset::RaReversed));
+    m_guiding->Run(15.0);
+    EXPECT_TRUE(BoxShown(kRunawayBoxText));
+    EXPECT_FALSE(m_guiding->Tracking());
+    EXPECT_TRUE(MountStill());
+    const GuidingFigures figures = MeasureGuiding(m_guiding->TrackedFrames(), 0.0);
+    EXPECT_LT(figures.largestX, 14.0);
+}
+
+// Chosen before any calibration: the default step guides, and the log says why.
+TEST_F(PreciseLoop, WithoutGuideRatesTheDefaultStepGuides)
+{
+    m_guiding = std::make_unique<CSteppedGuiding>();
+    std::string error;
+    ASSERT_TRUE(m_guiding->Start(&error)) << error;
+    m_guiding->UseMode(kPrecise);
+    m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
+    m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
+    m_guiding->Run(3.0);
+    EXPECT_EQ(m_guiding->CountStatusLines(kPreciseNeedsRatesText), 1);
+    static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));
+    EXPECT_TRUE(partsReadout.match(m_guiding->TrackShiftText()).hasMatch());
+}
+
+}  // namespace
