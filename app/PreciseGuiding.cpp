@@ -20,6 +20,8 @@ constexpr std::size_t kReadoutCapacity = 64;
 // A limb counts as found again in the default mode once its match is this much clearer
 // than the loss threshold, so a match hovering at the threshold is told once.
 constexpr float kFoundMargin = 0.1f;
+// ...and has stayed so for this many frames (two seconds).
+constexpr int kFoundFrames = 30;
 
 QString Line(std::string_view text)
 {
@@ -54,6 +56,7 @@ void CVeskoraDlg::StartLimbWatch(double now)
     m_limbRows.Take(g_trackingStore, 'H');
     m_expectedW = m_expectedH = 0;
     m_defaultLossTold = false;
+    m_defaultFoundFrames = 0;
     m_precise = PreciseWanted();
     if (m_guidingSettings.mode == GuidingMode::Precise && !m_precise)
         AppendStatus(Line(kPreciseNeedsRatesText));
@@ -187,10 +190,13 @@ void CVeskoraDlg::ReportDefaultLoss(int shiftW, int shiftH)
     const float columns = m_limbColumns.ConfidenceAt(g_trackingStore, shiftW);
     const float rows = m_limbRows.ConfidenceAt(g_trackingStore, shiftH);
     const bool atLimit = std::abs(shiftW) >= kMaxShift || std::abs(shiftH) >= kMaxShift;
-    if (!m_defaultLossTold && (atLimit || std::min(columns, rows) < kLimbLostConfidence)) {
+    const bool lost = atLimit || std::min(columns, rows) < kLimbLostConfidence;
+    const bool clear = !atLimit && std::min(columns, rows) >= kLimbLostConfidence + kFoundMargin;
+    m_defaultFoundFrames = clear ? m_defaultFoundFrames + 1 : 0;
+    if (!m_defaultLossTold && lost) {
         m_defaultLossTold = true;
         AppendStatus(Line(kLimbLostDefaultText));
-    } else if (m_defaultLossTold && !atLimit && std::min(columns, rows) >= kLimbLostConfidence + kFoundMargin) {
+    } else if (m_defaultLossTold && m_defaultFoundFrames >= kFoundFrames) {
         m_defaultLossTold = false;
     }
 }

@@ -229,6 +229,7 @@ private:
     int m_recordW = 0;    // the precise mode's shifts for the guide record
     int m_recordH = 0;
     bool m_defaultLossTold = false;
+    int m_defaultFoundFrames = 0;
     std::string m_preciseReadout;
     CRunawayGuard m_runawayGuard;
     CFrameWatchdog m_frameWatchdog;

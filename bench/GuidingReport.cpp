@@ -4,6 +4,7 @@
 // mode side by side; then the tube knocked at the base scene. A report, not a test: it
 // prints figures and judges nothing.
 #include "app/GuideMonitor.h"
+#include "guiding/GuidingTexts.h"
 #include "tests/closedloop/SteppedGuiding.h"
 
 #include <QApplication>
@@ -143,7 +144,7 @@ std::vector<std::string> KnockCells(double dx, double dy, GuidingMode mode, cons
     const Scene base{"base"};
     CSteppedGuiding guiding(OptionsFor(base));
     if (const std::string failure = StartTracking(guiding, base, mode, report); !failure.empty())
-        return {failure, "", "", ""};
+        return {failure, "", "", "", ""};
     guiding.Run(kBeforeKnock);
     const double knockedAt = guiding.Observatory().Time();
     guiding.Knock(dx, dy);
@@ -155,6 +156,7 @@ std::vector<std::string> KnockCells(double dx, double dy, GuidingMode mode, cons
     return {back ? Figure(*back, 2) : std::string("never"),
             std::to_string(after.lostLimbFrames),
             std::to_string(written),
+            std::to_string(guiding.CountStatusLines(kLimbLostText, knockedAt)),
             guiding.Tracking() ? "yes" : "no"};
 }
 
@@ -215,10 +217,11 @@ void PrintKnockTable(const ReportOptions& report, const QRegularExpression& filt
     std::printf("\nKnocks at the base scene: tracked %.0f s, the tube knocked (the pointing "
                 "jumps), watched %.0f s more. Back: seconds from the knock until both limbs "
                 "are within 1 px of their references and stay so for 1 s (never: not within "
-                "the run). Lost-limb frames and the status log's lines the panel wrote are "
-                "counted from the knock; tracking: still on at the end.\n\n",
-                kBeforeKnock, kAfterKnock);
-    PrintHeader("knock", {"back (s)", "lost-limb frames", "status lines", "tracking"});
+                "the run). Lost-limb frames, the status log's lines the panel wrote and those "
+                "telling a lost limb (\"%s\") are counted from the knock; tracking: still on "
+                "at the end.\n\n",
+                kBeforeKnock, kAfterKnock, std::string(kLimbLostText).c_str());
+    PrintHeader("knock", {"back (s)", "lost-limb frames", "status lines", "lost told", "tracking"});
     for (double knock : kKnocks) {
         for (bool alongColumns : {true, false}) {
             const std::string name = "knock " + Figure(knock, 0) + (alongColumns ? " columns" : " rows");

@@ -35,11 +35,15 @@ constexpr double kAfterLatency = 0.1;
 // The most one frame's jump adds to the scatter: this many times the scatter so far, and
 // this many pixels.
 constexpr double kStepClip = 3.0;
+constexpr double kScatterShare = 0.1;
+constexpr int kScatterShareFrames = 10;
 constexpr double kStepFloor = 0.2;
 // How fast the aim learns the readings' mean, per reading.
 constexpr double kBiasGain = 0.002;
 // An error this many bands away is corrected on either side of the drift.
 constexpr double kFarBands = 2.0;
+// Beyond this many pixels on one axis, the other axis's limb reading is not trusted.
+constexpr double kCrossHold = 4.0;
 // Limbs and disc must agree to this many pixels before the limbs are trusted again.
 constexpr double kHandOver = 3.0;
 // A correction judged wrong: the picture moved the wrong way by half the correction and
@@ -163,8 +167,15 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
             rows = AxisError{true, discRows};
         }
     }
-    const bool startColumns = Update(m_columns, time, columns.error);
-    const bool startRows = Update(m_rows, time, rows.error);
+    // A limb moved far along itself reads a little across too, by its curve: while one
+    // axis is far out, the other is neither corrected nor judged.
+    // Seeing's scatter alone does not count as far.
+    const bool holdColumns = !m_lost && std::abs(rows.error) > kCrossHold + kFarScatter * m_rows.noise;
+    const bool holdRows = !m_lost && std::abs(columns.error) > kCrossHold + kFarScatter * m_columns.noise;
+    m_columns.lastError = columns.error;
+    m_rows.lastError = rows.error;
+    const bool startColumns = !holdColumns && Update(m_columns, time, columns.error);
+    const bool startRows = !holdRows && Update(m_rows, time, rows.error);
     if (m_event == PreciseEvent::Runaway) {
         m_columns.pulsing = m_rows.pulsing = false;
         commands = Stop();
@@ -225,8 +236,12 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
     }
     if (axis.count > 0) {
         // A knock is a step, not scatter: one frame's jump counts only so far.
+        // The first steps are each given their full share, so the scatter is known early.
         const double step = std::abs(error - axis.samples[(axis.count - 1) % kMaxAverageFrames]);
-        axis.noise = 0.9 * axis.noise + 0.1 * std::min(step, kStepClip * axis.noise + kStepFloor) * 0.886;
+        ++axis.steps;
+        const double share = std::max(kScatterShare, 1.0 / axis.steps);
+        const double counted = axis.steps <= kScatterShareFrames ? step : std::min(step, kStepClip * axis.noise + kStepFloor);
+        axis.noise = (1.0 - share) * axis.noise + share * counted * 0.886;
     }
     axis.samples[axis.count % kMaxAverageFrames] = error;
     axis.sampleTimes[axis.count % kMaxAverageFrames] = time;

@@ -117,6 +117,7 @@ private:
         bool reversing = false;
         double backlash = 0.0;
         double noise = 0.0;  // the frame-to-frame scatter of the readings, pixels
+        int steps = 0;       // frame-to-frame steps seen
         double lastError = 0.0;
     };
 

@@ -7,6 +7,7 @@
 #include "platform/capture/VideoTypes.h"
 #include "resources/Resource.h"
 #include "tracking/FrameHandler.h"
+#include "tracking/ShiftSearch.h"
 #include "tracking/TrackingStore.h"
 #include "tracking/WebCam.h"
 
@@ -429,11 +430,16 @@ void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
     guided.errorY = pointing.y - rows.y;
     guided.shownErrorX = shown.x - columns.x;
     guided.shownErrorY = shown.y - rows.y;
-    static const QRegularExpression readout(QStringLiteral("^RA방향(-?\\d+) DEC방향(-?\\d+)$"));
-    const QRegularExpressionMatch match = readout.match(m_panel->TrackShiftText());
+    // The precise mode shows tenths, and "추적 실패" for a lost limb: the search's limit.
+    static const QRegularExpression readout(
+        QStringLiteral("^RA방향(-?\\d+(?:\\.\\d)?) DEC방향(-?\\d+(?:\\.\\d)?)$"));
+    const QString shown = m_panel->TrackShiftText();
+    const QRegularExpressionMatch match = readout.match(shown);
     if (match.hasMatch()) {
-        guided.shiftW = match.captured(1).toInt();
-        guided.shiftH = match.captured(2).toInt();
+        guided.shiftW = static_cast<int>(std::lround(match.captured(1).toDouble()));
+        guided.shiftH = static_cast<int>(std::lround(match.captured(2).toDouble()));
+    } else if (shown == QString::fromUtf8(kLimbLostReadout.data(), static_cast<qsizetype>(kLimbLostReadout.size()))) {
+        guided.shiftW = guided.shiftH = kMaxShift;
     }
     m_tracked.push_back(guided);
 }

@@ -378,7 +378,7 @@ TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
     CModelTelescope model(still);
     model.Start();
     model.Run(3.0);
-    model.Knock(1.5, -6.0);
+    model.Knock(1.5, -3.5);
     const std::size_t before = model.m_sent.size();
     const double knockedAt = model.m_time;
     model.Frame();
