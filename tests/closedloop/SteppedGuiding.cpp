@@ -433,12 +433,12 @@ void CSteppedGuiding::OnFrame(std::uint8_t* data, std::size_t size)
     // The precise mode shows tenths, and "추적 실패" for a lost limb: the search's limit.
     static const QRegularExpression readout(
         QStringLiteral("^RA방향(-?\\d+(?:\\.\\d)?) DEC방향(-?\\d+(?:\\.\\d)?)$"));
-    const QString shown = m_panel->TrackShiftText();
-    const QRegularExpressionMatch match = readout.match(shown);
+    const QString text = m_panel->TrackShiftText();
+    const QRegularExpressionMatch match = readout.match(text);
     if (match.hasMatch()) {
         guided.shiftW = static_cast<int>(std::lround(match.captured(1).toDouble()));
         guided.shiftH = static_cast<int>(std::lround(match.captured(2).toDouble()));
-    } else if (shown == QString::fromUtf8(kLimbLostReadout.data(), static_cast<qsizetype>(kLimbLostReadout.size()))) {
+    } else if (text == QString::fromUtf8(kLimbLostReadout.data(), static_cast<qsizetype>(kLimbLostReadout.size()))) {
         guided.shiftW = guided.shiftH = kMaxShift;
     }
     m_tracked.push_back(guided);
