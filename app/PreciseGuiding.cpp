@@ -3,20 +3,16 @@
 // commands go out on the link and the corrections end on a timer.
 #include "app/VeskoraDlg.h"
 
-#include "guiding/DiscMeasurement.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/dialog/MessageBox.h"
 #include "tracking/ShiftSearch.h"
 #include "tracking/Tracker.h"
 #include "tracking/TrackingStore.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-constexpr std::size_t kReadoutCapacity = 64;
 // A limb counts as found again in the default mode once its match is this much clearer
 // than the loss threshold, so a match hovering at the threshold is told once.
 constexpr float kFoundMargin = 0.1f;
@@ -26,18 +22,6 @@ constexpr int kFoundFrames = 30;
 QString Line(std::string_view text)
 {
     return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-AxisError Trusted(const LimbReading& reading)
-{
-    return AxisError{reading.found && reading.confidence >= kLimbLostConfidence, reading.shift};
-}
-
-// A whole-pixel shift for the guide record, short of the search's limit, which marks a
-// lost limb.
-int RecordShift(double error)
-{
-    return static_cast<int>(std::lround(std::clamp(error, -(kMaxShift - 1.0), kMaxShift - 1.0)));
 }
 
 }  // namespace
@@ -52,17 +36,14 @@ bool CVeskoraDlg::PreciseWanted() const
 void CVeskoraDlg::StartLimbWatch(double now)
 {
     m_limbWatch = true;
-    m_limbColumns.Take(g_trackingStore, 'W');
-    m_limbRows.Take(g_trackingStore, 'H');
-    m_expectedW = m_expectedH = 0;
+    m_preciseTracking.TakeReferences(g_trackingStore);
     m_defaultLossTold = false;
     m_defaultFoundFrames = 0;
     m_precise = PreciseWanted();
     if (m_guidingSettings.mode == GuidingMode::Precise && !m_precise)
         AppendStatus(Line(kPreciseNeedsRatesText));
     if (m_precise) {
-        m_preciseGuider.Start(now, m_guidingDirections, m_guideRates, m_guidingSettings.averageFrames);
-        m_preciseReadout.reserve(kReadoutCapacity);
+        m_preciseTracking.Start(now, m_guidingDirections, m_guideRates, m_guidingSettings.averageFrames);
         m_preciseTimer.setSingleShot(true);
         m_preciseTimer.setTimerType(Qt::PreciseTimer);
         QObject::disconnect(&m_preciseTimer, nullptr, nullptr, nullptr);
@@ -73,9 +54,9 @@ void CVeskoraDlg::StartLimbWatch(double now)
 // The session ends, however it ended: a correction still running is stopped.
 void CVeskoraDlg::EndLimbWatch()
 {
-    if (m_precise && m_preciseGuider.Running()) {
-        const bool moving = m_preciseGuider.InForce() != MotionCommand::Stop;
-        m_preciseGuider.Stop();
+    if (m_precise && m_preciseTracking.Guider().Running()) {
+        const bool moving = m_preciseTracking.Guider().InForce() != MotionCommand::Stop;
+        m_preciseTracking.Guider().Stop();
         if (moving)
             SendMotionCommand(MotionCommand::Stop);
     }
@@ -86,38 +67,12 @@ void CVeskoraDlg::EndLimbWatch()
 
 MotionCommand CVeskoraDlg::GuidePrecisely(double now)
 {
-    const LimbReading columns = m_limbColumns.Read(g_trackingStore, m_expectedW);
-    const LimbReading rows = m_limbRows.Read(g_trackingStore, m_expectedH);
-    const AxisError columnsError = Trusted(columns);
-    const AxisError rowsError = Trusted(rows);
-    if (columnsError.valid)
-        m_expectedW = static_cast<int>(std::lround(columns.shift));
-    if (rowsError.valid)
-        m_expectedH = static_cast<int>(std::lround(rows.shift));
-    std::optional<DiscCentre> disc;
-    if (m_preciseGuider.DiscWanted(now)) {
-        const DiscMeasurement found = FitDiscByChords(g_trackingStore.greyFrame, kFrameWidth, kFrameHeight);
-        if (found.valid)
-            disc = DiscCentre{found.x, found.y};
-    }
-    SendGuideCommands(m_preciseGuider.OnFrame(now, columnsError, rowsError, disc), now);
-    ReportPreciseEvent(m_preciseGuider.TakeEvent());
+    SendGuideCommands(m_preciseTracking.OnFrame(g_trackingStore, now), now);
+    ReportPreciseEvent(m_preciseTracking.Guider().TakeEvent());
     if (!m_precise)
         return MotionCommand::Stop;
-
-    if (m_preciseGuider.Lost()) {
-        m_recordW = m_recordH = kMaxShift;
-        m_preciseReadout.assign(kLimbLostReadout);
-    } else {
-        m_recordW = RecordShift(m_preciseGuider.ErrorColumns());
-        m_recordH = RecordShift(m_preciseGuider.ErrorRows());
-        char text[kReadoutCapacity];
-        std::snprintf(text, sizeof text, "RA방향%.1f DEC방향%.1f", m_preciseGuider.ErrorColumns(),
-                      m_preciseGuider.ErrorRows());
-        m_preciseReadout.assign(text);
-    }
-    ShowTrackShift(m_preciseReadout);
-    return m_preciseGuider.InForce();
+    ShowTrackShift(m_preciseTracking.Readout());
+    return m_preciseTracking.Guider().InForce();
 }
 
 void CVeskoraDlg::SendGuideCommands(const GuideCommands& commands, double now)
@@ -131,7 +86,7 @@ void CVeskoraDlg::SendGuideCommands(const GuideCommands& commands, double now)
 
 void CVeskoraDlg::ArmPreciseTimer()
 {
-    const std::optional<double> deadline = m_preciseGuider.NextDeadline();
+    const std::optional<double> deadline = m_preciseTracking.Guider().NextDeadline();
     if (!deadline || m_guidingClock) {
         // A stepped simulation calls OnGuidingDeadline itself, on its own clock.
         m_preciseTimer.stop();
@@ -143,7 +98,7 @@ void CVeskoraDlg::ArmPreciseTimer()
 
 std::optional<double> CVeskoraDlg::NextGuidingDeadline() const
 {
-    return m_precise ? m_preciseGuider.NextDeadline() : std::nullopt;
+    return m_precise ? m_preciseTracking.Guider().NextDeadline() : std::nullopt;
 }
 
 void CVeskoraDlg::OnGuidingDeadline()
@@ -151,16 +106,16 @@ void CVeskoraDlg::OnGuidingDeadline()
     if (!m_precise)
         return;
     const double now = GuidingNow();
-    SendGuideCommands(m_preciseGuider.OnTime(now), now);
-    g_trackerState.lastCommand = m_preciseGuider.InForce();
+    SendGuideCommands(m_preciseTracking.Guider().OnTime(now), now);
+    g_trackerState.lastCommand = m_preciseTracking.Guider().InForce();
 }
 
 void CVeskoraDlg::RecordedShifts(int& shiftW, int& shiftH) const
 {
     if (!m_precise)
         return;
-    shiftW = m_recordW;
-    shiftH = m_recordH;
+    shiftW = m_preciseTracking.RecordW();
+    shiftH = m_preciseTracking.RecordH();
 }
 
 void CVeskoraDlg::ReportPreciseEvent(PreciseEvent event)
@@ -187,11 +142,10 @@ void CVeskoraDlg::ReportPreciseEvent(PreciseEvent event)
 // search ran to its limit, is told once until it is found again.
 void CVeskoraDlg::ReportDefaultLoss(int shiftW, int shiftH)
 {
-    const float columns = m_limbColumns.ConfidenceAt(g_trackingStore, shiftW);
-    const float rows = m_limbRows.ConfidenceAt(g_trackingStore, shiftH);
+    const float match = m_preciseTracking.WeakerMatch(g_trackingStore, shiftW, shiftH);
     const bool atLimit = std::abs(shiftW) >= kMaxShift || std::abs(shiftH) >= kMaxShift;
-    const bool lost = atLimit || std::min(columns, rows) < kLimbLostConfidence;
-    const bool clear = !atLimit && std::min(columns, rows) >= kLimbLostConfidence + kFoundMargin;
+    const bool lost = atLimit || match < kLimbLostConfidence;
+    const bool clear = !atLimit && match >= kLimbLostConfidence + kFoundMargin;
     m_defaultFoundFrames = clear ? m_defaultFoundFrames + 1 : 0;
     if (!m_defaultLossTold && lost) {
         m_defaultLossTold = true;

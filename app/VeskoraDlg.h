@@ -6,8 +6,7 @@
 #include "guiding/FrameWatchdog.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
-#include "guiding/LimbMeasurement.h"
-#include "guiding/PreciseGuider.h"
+#include "guiding/PreciseTracking.h"
 #include "guiding/RunawayGuard.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
@@ -220,17 +219,10 @@ private:
     // Set while a tracking session's limbs are watched, from its first tracked frame.
     bool m_limbWatch = false;
     bool m_precise = false;  // the session guides in the precise mode
-    CLimbReference m_limbColumns;
-    CLimbReference m_limbRows;
-    CPreciseGuider m_preciseGuider;
+    CPreciseTracking m_preciseTracking;
     QTimer m_preciseTimer;
-    int m_expectedW = 0;  // the shifts the next reading starts from
-    int m_expectedH = 0;
-    int m_recordW = 0;    // the precise mode's shifts for the guide record
-    int m_recordH = 0;
     bool m_defaultLossTold = false;
     int m_defaultFoundFrames = 0;
-    std::string m_preciseReadout;
     CRunawayGuard m_runawayGuard;
     CFrameWatchdog m_frameWatchdog;
     CCalibration m_calibration;

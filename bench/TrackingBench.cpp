@@ -3,6 +3,7 @@
 // matchTemplate on the same patch pairs), all in one run.
 #include "bench/AllocationCounter.h"
 #include "guiding/GuideRecorder.h"
+#include "guiding/PreciseTracking.h"
 #include "bench/LimbFrames.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/FrameImage.h"
@@ -33,6 +34,36 @@ public:
 };
 
 CCountingPanel g_panel;
+
+// The panel in the precise mode: each tracked frame is read to a fraction of a pixel, the
+// disc found when the guider asks (once a second of frames while the limbs hold), and the
+// guider answers, as the control panel does it; the commands go nowhere.
+class CPrecisePanel : public CCountingPanel {
+public:
+    static constexpr double kFrameInterval = 0.066;
+
+    void Start()
+    {
+        m_time = 0.0;
+        m_tracking.TakeReferences(g_trackingStore);
+        m_tracking.Start(m_time, GuidingDirections{}, GuideRates{10.0, 10.0}, 1);
+    }
+
+    MotionCommand SendCorrection(int, int, MotionCommand) override
+    {
+        m_time += kFrameInterval;
+        const GuideCommands commands = m_tracking.OnFrame(g_trackingStore, m_time);
+        benchmark::DoNotOptimize(commands.count);
+        ShowTrackShift(m_tracking.Readout());
+        return m_tracking.Guider().InForce();
+    }
+
+private:
+    CPreciseTracking m_tracking;
+    double m_time = 0.0;
+};
+
+CPrecisePanel g_precisePanel;
 
 // Sun in the view: the left limb serves the columns, the bottom limb the rows.
 constexpr double kSunX = 190, kSunY = 140, kSunRadius = 105;
@@ -159,6 +190,17 @@ void BM_OnCaptureFrame_Phase4Recorded(benchmark::State& state)
 }
 BENCHMARK(BM_OnCaptureFrame_Phase4Recorded);
 
+// As BM_OnCaptureFrame_Phase4, guided in the precise mode.
+void BM_OnCaptureFrame_Phase4Precise(benchmark::State& state)
+{
+    StartSunTracking();
+    g_pTrackingPanel = &g_precisePanel;
+    g_precisePanel.Start();
+    RunFrames(state, Sun());
+    g_pTrackingPanel = &g_panel;
+}
+BENCHMARK(BM_OnCaptureFrame_Phase4Precise);
+
 void BM_OnCaptureFrame_Phase4Worst(benchmark::State& state)
 {
     StartTracking(WorstCaseFrame(false), kWorstLimb1ViewX, kWorstLimb1ViewY, kWorstLimb2ViewX, kWorstLimb2ViewY);
@@ -170,6 +212,19 @@ void BM_OnCaptureFrame_Phase4Worst(benchmark::State& state)
     RunFrames(state, steep);
 }
 BENCHMARK(BM_OnCaptureFrame_Phase4Worst);
+
+// The precise mode on the worst-case frames: the limbs are far from where the last frame
+// left them, so each reading searches every shift, and the guider, having lost them,
+// asks for the disc on every frame.
+void BM_OnCaptureFrame_Phase4PreciseWorst(benchmark::State& state)
+{
+    StartTracking(WorstCaseFrame(false), kWorstLimb1ViewX, kWorstLimb1ViewY, kWorstLimb2ViewX, kWorstLimb2ViewY);
+    g_pTrackingPanel = &g_precisePanel;
+    g_precisePanel.Start();
+    RunFrames(state, WorstCaseFrame(true));
+    g_pTrackingPanel = &g_panel;
+}
+BENCHMARK(BM_OnCaptureFrame_Phase4PreciseWorst);
 
 void BM_TrackLimb(benchmark::State& state)
 {

@@ -96,6 +96,8 @@ DiscMeasurement Measure(const Picture& picture, int width, int height)
 // A chord shorter than this is a speck, not the disc.
 constexpr int kMinChord = 4;
 constexpr int kMinChords = 3;
+constexpr std::uint64_t kLevelStride = 7;  // odd, so the samples do not line up in columns
+constexpr int kChordStride = 2;
 
 struct ChordMiddles {
     double sum = 0.0;
@@ -130,9 +132,12 @@ DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int heig
 {
     if (!columns || !SizeInRange(width, height))
         return {};
+    // Every few pixels and every other line are enough for the levels and the chords, and
+    // take a fraction of the time.
     std::array<std::uint32_t, 256> histogram{};
-    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    for (std::uint64_t i = 0; i < pixels; ++i)
+    const auto all = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    std::uint64_t pixels = 0;
+    for (std::uint64_t i = 0; i < all; i += kLevelStride, ++pixels)
         ++histogram[columns[i]];
     const int sky = LevelAtShare(histogram, pixels, kSkyShare);
     const int disc = LevelAtShare(histogram, pixels, kDiscShare);
@@ -143,9 +148,9 @@ DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int heig
     const double threshold = sky + kThresholdShare * (disc - sky);
     ChordMiddles rows;     // the middles of the columns' chords: the centre's row
     ChordMiddles columnsX; // the middles of the rows' chords: the centre's column
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; x += kChordStride)
         AddChord(columns + static_cast<std::size_t>(x) * height, 1, height, threshold, rows);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; y += kChordStride)
         AddChord(columns + y, height, width, threshold, columnsX);
     result.area = rows.count + columnsX.count;
     if (rows.count < kMinChords || columnsX.count < kMinChords) {

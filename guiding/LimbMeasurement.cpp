@@ -20,23 +20,41 @@ int LineStart(char axis, int line, int shift)
                        : (kWindowFirst + line) * kPatchSize + kWindowFirst + shift;
 }
 
-float Dot32(const float* a, const float* b)
+struct LineSums {
+    float product = 0.0f;  // with the zero-mean reference
+    float sum = 0.0f;      // of the current values
+    float squares = 0.0f;
+};
+
+// One window line: 31 current values read as 32, the last weighted 0 by the reference and
+// left out of the current values' sums by the mask.
+void AddLine(const float* reference, const float* current, LineSums& sums)
 {
 #ifdef VESKORA_SSE2
-    __m128 sum0 = _mm_mul_ps(_mm_load_ps(a), _mm_loadu_ps(b));
-    __m128 sum1 = _mm_mul_ps(_mm_load_ps(a + 4), _mm_loadu_ps(b + 4));
-    for (int i = 8; i < 32; i += 8) {
-        sum0 = _mm_add_ps(sum0, _mm_mul_ps(_mm_load_ps(a + i), _mm_loadu_ps(b + i)));
-        sum1 = _mm_add_ps(sum1, _mm_mul_ps(_mm_load_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
+    __m128 product = _mm_setzero_ps();
+    __m128 sum = _mm_setzero_ps();
+    __m128 squares = _mm_setzero_ps();
+    for (int i = 0; i < 32; i += 4) {
+        __m128 value = _mm_loadu_ps(current + i);
+        if (i == 28)
+            value = _mm_and_ps(value, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+        product = _mm_add_ps(product, _mm_mul_ps(_mm_load_ps(reference + i), value));
+        sum = _mm_add_ps(sum, value);
+        squares = _mm_add_ps(squares, _mm_mul_ps(value, value));
     }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, _mm_add_ps(sum0, sum1));
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    alignas(16) float lanes[3][4];
+    _mm_store_ps(lanes[0], product);
+    _mm_store_ps(lanes[1], sum);
+    _mm_store_ps(lanes[2], squares);
+    sums.product += (lanes[0][0] + lanes[0][1]) + (lanes[0][2] + lanes[0][3]);
+    sums.sum += (lanes[1][0] + lanes[1][1]) + (lanes[1][2] + lanes[1][3]);
+    sums.squares += (lanes[2][0] + lanes[2][1]) + (lanes[2][2] + lanes[2][3]);
 #else
-    float sum = 0.0f;
-    for (int i = 0; i < 32; ++i)
-        sum += a[i] * b[i];
-    return sum;
+    for (int i = 0; i < 31; ++i) {
+        sums.product += reference[i] * current[i];
+        sums.sum += current[i];
+        sums.squares += current[i] * current[i];
+    }
 #endif
 }
 
@@ -84,21 +102,13 @@ const float* CLimbReference::Current(const TrackingStore& store) const
 // the current window's mean drops out of the product and only its spread is needed.
 float CLimbReference::Match(const float* current, int shift) const
 {
-    float product = 0.0f;
-    float sum = 0.0f;
-    float squares = 0.0f;
-    for (int line = 0; line < kWindow; ++line) {
-        const float* values = current + LineStart(m_axis, line, shift);
-        product += Dot32(m_window + line * kLane, values);
-        for (int i = 0; i < kWindow; ++i) {
-            sum += values[i];
-            squares += values[i] * values[i];
-        }
-    }
-    const float spread = squares - sum * sum / static_cast<float>(kWindow * kWindow);
+    LineSums sums;
+    for (int line = 0; line < kWindow; ++line)
+        AddLine(m_window + line * kLane, current + LineStart(m_axis, line, shift), sums);
+    const float spread = sums.squares - sums.sum * sums.sum / static_cast<float>(kWindow * kWindow);
     if (!(spread > 0.0f))
         return 0.0f;
-    return product / (m_norm * std::sqrt(spread));
+    return sums.product / (m_norm * std::sqrt(spread));
 }
 
 float CLimbReference::ConfidenceAt(const TrackingStore& store, int shift) const
