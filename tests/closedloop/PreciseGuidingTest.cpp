@@ -1,6 +1,7 @@
 // The precise mode through the whole loop: the real panel, its port on a pseudo-terminal,
 // the simulated box, mount and Sun. Short runs; the ten-minute scenes are in the guiding
 // report in bench/.
+#include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "guiding/GuidingTexts.h"
 #include "resources/Resource.h"
@@ -125,6 +126,17 @@ TEST_F(PreciseLoop, ComesBackFromAKnockBeyondTheSearch)
     EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText, knockedAt), 1);
     EXPECT_EQ(m_guiding->CountStatusLines(kLimbFoundText, knockedAt), 1);
     EXPECT_TRUE(kPreciseReadout.match(m_guiding->TrackShiftText()).hasMatch());
+    // The guide graph and log mark the lost frames, and only those after the knock.
+    const CGuideRing& ring = m_guiding->Panel().GuideMonitor()->Ring();
+    int lostBefore = 0;
+    int lostAfter = 0;
+    for (std::uint64_t i = ring.Oldest(); i < ring.Written(); ++i) {
+        const GuideSample& sample = ring.At(i);
+        if (sample.mark == GuideMark::Frame && sample.lost)
+            ++(sample.time < knockedAt ? lostBefore : lostAfter);
+    }
+    EXPECT_EQ(lostBefore, 0);
+    EXPECT_GT(lostAfter, 0);
     EXPECT_TRUE(m_guiding->Tracking());
 }
 
