@@ -1,6 +1,7 @@
 #include "guiding/DiscMeasurement.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -48,6 +49,17 @@ int LevelAtShare(const std::array<std::uint32_t, 256>& histogram, std::uint64_t 
     return 255;
 }
 
+// The level between sky and disc that the measurements work from; none when the picture
+// holds no disc clearly brighter than the sky.
+std::optional<double> DiscThreshold(const std::array<std::uint32_t, 256>& histogram, std::uint64_t pixels)
+{
+    const int sky = LevelAtShare(histogram, pixels, kSkyShare);
+    const int disc = LevelAtShare(histogram, pixels, kDiscShare);
+    if (disc - sky < kMinContrast)
+        return std::nullopt;
+    return sky + kThresholdShare * (disc - sky);
+}
+
 template <typename Picture>
 DiscMeasurement Measure(const Picture& picture, int width, int height)
 {
@@ -56,14 +68,12 @@ DiscMeasurement Measure(const Picture& picture, int width, int height)
         for (int x = 0; x < width; ++x)
             ++histogram[picture.At(x, y)];
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    const int sky = LevelAtShare(histogram, pixels, kSkyShare);
-    const int disc = LevelAtShare(histogram, pixels, kDiscShare);
-
     DiscMeasurement result;
     result.problem = DiscProblem::NoDisc;
-    if (disc - sky < kMinContrast)
+    const std::optional<double> found = DiscThreshold(histogram, pixels);
+    if (!found)
         return result;
-    const double threshold = sky + kThresholdShare * (disc - sky);
+    const double threshold = *found;
 
     double weight = 0.0;
     double sumX = 0.0;
@@ -139,13 +149,12 @@ DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int heig
     std::uint64_t pixels = 0;
     for (std::uint64_t i = 0; i < all; i += kLevelStride, ++pixels)
         ++histogram[columns[i]];
-    const int sky = LevelAtShare(histogram, pixels, kSkyShare);
-    const int disc = LevelAtShare(histogram, pixels, kDiscShare);
     DiscMeasurement result;
     result.problem = DiscProblem::NoDisc;
-    if (disc - sky < kMinContrast)
+    const std::optional<double> found = DiscThreshold(histogram, pixels);
+    if (!found)
         return result;
-    const double threshold = sky + kThresholdShare * (disc - sky);
+    const double threshold = *found;
     ChordMiddles rows;     // the middles of the columns' chords: the centre's row
     ChordMiddles columnsX; // the middles of the rows' chords: the centre's column
     for (int x = 0; x < width; x += kChordStride)

@@ -168,6 +168,30 @@ SelectLimbs() {
     ConfirmBox "$box"
 }
 
+# "방향 보정" from the right-click menu of the panel $1 (its margin takes the click; the
+# menu's second item, below the window's "닫기"), then its result box, photographed as
+# $2 and confirmed.
+CalibrateFromMenu() {
+    local box
+    Geometry "$1"
+    xdotool mousemove --sync $((X + 4)) $((Y + 4)) click 3
+    sleep 0.5
+    Screenshot menu
+    xdotool key Down Down Return
+    box=$(FindWindow veskora 60) || Fail "no calibration result within a minute"
+    Screenshot "$2"
+    ConfirmBox "$box"
+}
+
+# The column of the disc's left edge in row 120 of the view $1, photographed as $2: the
+# first bright pixel.
+LimbColumn() {
+    Geometry "$1"
+    Screenshot "$2"
+    convert "$artifacts/$testName-$2.png" -crop "150x1+$X+$((Y + 120))" +repage -colorspace gray \
+        -threshold 50% txt:- | awk -F'[,:]' '!found && /#FFFFFF|white/ { print $1; found = 1 }'
+}
+
 # Closes the message box $1 with its OK button, which sits at its bottom right.
 ConfirmBox() {
     Geometry "$1"

@@ -13,26 +13,14 @@ panel=$(WaitWindow "Telescope ControlBox")
 view=$(WaitWindow Dialog)
 
 ClickControl 1000 "$panel"  # RS232 연결
-Geometry "$panel"
-xdotool mousemove --sync $((X + 4)) $((Y + 4)) click 3
-sleep 0.5
-xdotool key Down Down Return  # 방향 보정
-box=$(FindWindow veskora 60) || Fail "no calibration result within a minute"
-ConfirmBox "$box"
+CalibrateFromMenu "$panel" calibrated
 grep -q '^raRate=' veskora.ini || Fail "veskora.ini holds no guide rate: $(cat veskora.ini)"
 grep -q '^mode=' veskora.ini && Fail "--guiding-mode wrote the file: $(cat veskora.ini)"
 
 ClickControl 1034 "$panel"  # 추적시작
 SelectLimbs "$view"
 
-# The column of the disc's left edge in the view's row 120: the first bright pixel.
-LimbColumn() {
-    Geometry "$view"
-    Screenshot "$1"
-    convert "$artifacts/$testName-$1.png" -crop "150x1+$X+$((Y + 120))" +repage -colorspace gray \
-        -threshold 50% txt:- | awk -F'[,:]' '!found && /#FFFFFF|white/ { print $1; found = 1 }'
-}
-start=$(LimbColumn tracking-start)
+start=$(LimbColumn "$view" tracking-start)
 [ -n "$start" ] || Fail "no disc edge in the view"
 
 # The drift moves the picture 0.6 px a second along the columns and 0.3 along the rows:
@@ -40,7 +28,7 @@ start=$(LimbColumn tracking-start)
 # STOP, so forty more bytes at the box take about twenty seconds.
 WaitFileSize "$work/box.bin" $(($(stat -c %s "$work/box.bin") + 40)) 60
 FindWindow veskora 1 >/dev/null && Fail "a box came while tracking"
-end=$(LimbColumn tracking)
+end=$(LimbColumn "$view" tracking)
 [ -n "$end" ] && [ $((end - start)) -le 2 ] && [ $((start - end)) -le 2 ] ||
     Fail "the limb moved from column $start to ${end:-nowhere}"
 grep -q 'S' "$work/box.bin" || Fail "no STOP reached the box"

@@ -14,30 +14,13 @@ panel=$(WaitWindow "Telescope ControlBox")
 view=$(WaitWindow Dialog)
 
 ClickControl 1000 "$panel"  # RS232 연결
-# The panel's own margin, where no control takes the click; the menu's second item,
-# below the window's "닫기", is "방향 보정".
-Geometry "$panel"
-xdotool mousemove --sync $((X + 4)) $((Y + 4)) click 3
-sleep 0.5
-Screenshot menu
-xdotool key Down Down Return
-
-box=$(FindWindow veskora 60) || Fail "no calibration result within a minute"
-Screenshot calibrated
-ConfirmBox "$box"
+CalibrateFromMenu "$panel" calibrated
 grep -q '^directions="RA-,DEC+"' veskora.ini || Fail "veskora.ini holds: $(cat veskora.ini)"
 
 ClickControl 1034 "$panel"  # 추적시작
 SelectLimbs "$view"
 
-# The column of the disc's left edge in the view's row 120: the first bright pixel.
-LimbColumn() {
-    Geometry "$view"
-    Screenshot "$1"
-    convert "$artifacts/$testName-$1.png" -crop "150x1+$X+$((Y + 120))" +repage -colorspace gray \
-        -threshold 50% txt:- | awk -F'[,:]' '!found && /#FFFFFF|white/ { print $1; found = 1 }'
-}
-start=$(LimbColumn tracking-start)
+start=$(LimbColumn "$view" tracking-start)
 [ -n "$start" ] || Fail "no disc edge in the view"
 
 # The simulated drift moves the picture 0.6 px a second along the columns, 12 px in the
@@ -45,7 +28,7 @@ start=$(LimbColumn tracking-start)
 # stays within the tracker's band.
 WaitFileSize "$work/box.bin" $(($(stat -c %s "$work/box.bin") + 300)) 60
 FindWindow veskora 1 >/dev/null && Fail "a box came while tracking (the runaway guard?)"
-end=$(LimbColumn tracking)
+end=$(LimbColumn "$view" tracking)
 [ -n "$end" ] && [ $((end - start)) -le 4 ] && [ $((start - end)) -le 4 ] ||
     Fail "the limb moved from column $start to ${end:-nowhere}"
 grep -q '[RD]' "$work/box.bin" || Fail "no RA correction reached the box"
