@@ -227,8 +227,7 @@ int MakeRecordings(const QDir& out)
     });
     if (!g_pMainDlg->StartRecording(out.filePath(QStringLiteral("sun.ser"))))
         return 1;
-    guiding.ClickLimb(70, 120);
-    guiding.ClickLimb(160, 210);
+    guiding.ClickLimbsWhereTheDiscIs();
     guiding.Run(kGuidedSeconds);
     auto* trackingButton = qobject_cast<QAbstractButton*>(g_pMainDlg->GetDlgItem(IDC_TRACK_TOGGLE)->GetWidget());
     trackingButton->click();

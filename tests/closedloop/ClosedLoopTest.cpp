@@ -64,8 +64,7 @@ TEST_P(ClosedLoopHold, DefaultDrift_LimbHeldForTenMinutes)
     CSteppedGuiding guiding(options);
     std::string error;
     ASSERT_TRUE(guiding.Start(&error)) << error;
-    guiding.ClickLimb(kLeftLimbX, kLeftLimbY);
-    guiding.ClickLimb(kBottomLimbX, kBottomLimbY);
+    guiding.ClickLimbsWhereTheDiscIs();
     ASSERT_TRUE(guiding.Tracking()) << BoxTexts(guiding);
     ASSERT_EQ(guiding.Boxes().size(), 1u) << BoxTexts(guiding);
     ASSERT_EQ(guiding.Boxes()[0].text, kResultBox);

@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr int kLeftLimbX = 70;
-constexpr int kLeftLimbY = 120;
-constexpr int kBottomLimbX = 160;
-constexpr int kBottomLimbY = 210;
 constexpr double kRunSeconds = 30.0;
 constexpr double kGraphSeconds = 25.0;
 
@@ -55,8 +51,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_guiding->Start(&error)) << error;
-        m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
-        m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
+        m_guiding->ClickLimbsWhereTheDiscIs();
         ASSERT_TRUE(m_guiding->Tracking());
     }
 

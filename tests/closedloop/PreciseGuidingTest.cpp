@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int kLeftLimbX = 70;
-constexpr int kLeftLimbY = 120;
-constexpr int kBottomLimbX = 160;
-constexpr int kBottomLimbY = 210;
 constexpr double kLateBox = 3 * CSteppedGuiding::kFrameInterval;
 constexpr GuidingSettings kPrecise{GuidingMode::Precise, 1};
 
@@ -29,8 +25,8 @@ const QRegularExpression kPreciseReadout(QStringLiteral("^RA방향-?\\d+\\.\\d D
 
 class PreciseLoop : public ::testing::Test {
 protected:
-    // Connected and tracking both limbs; the guide rates given as a calibration would have
-    // kept them, or found by calibrating first.
+    // Connected and tracking both limbs, clicked where the disc is; the guide rates given as
+    // a calibration would have kept them, or found by calibrating first.
     void Start(const ObservatoryOptions& options, bool calibrate, const GuidingSettings& settings = kPrecise)
     {
         m_guiding.reset();  // one panel at a time: it is the program's
@@ -44,12 +40,7 @@ protected:
             m_guiding->UseGuideRates(GuideRates{options.mount.guideRate, options.mount.guideRate});
         }
         m_guiding->UseMode(settings);
-        if (calibrate) {
-            m_guiding->ClickLimbsWhereTheDiscIs();
-        } else {
-            m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
-            m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
-        }
+        m_guiding->ClickLimbsWhereTheDiscIs();
         ASSERT_TRUE(m_guiding->Tracking());
     }
 
@@ -219,8 +210,7 @@ TEST_F(PreciseLoop, WithoutGuideRatesTheDefaultStepGuides)
     std::string error;
     ASSERT_TRUE(m_guiding->Start(&error)) << error;
     m_guiding->UseMode(kPrecise);
-    m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
-    m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
+    m_guiding->ClickLimbsWhereTheDiscIs();
     m_guiding->Run(3.0);
     EXPECT_EQ(m_guiding->CountStatusLines(kPreciseNeedsRatesText), 1);
     static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int kLeftLimbX = 70;
-constexpr int kLeftLimbY = 120;
-constexpr int kBottomLimbX = 160;
-constexpr int kBottomLimbY = 210;
 constexpr double kRunSeconds = 12.0;
 
 std::vector<GuideSample> TrackedSamples()
@@ -34,8 +30,7 @@ std::vector<GuideSample> TrackedSamples()
 
 void ClickLimbsAndRun(CSteppedGuiding& guiding)
 {
-    guiding.ClickLimb(kLeftLimbX, kLeftLimbY);
-    guiding.ClickLimb(kBottomLimbX, kBottomLimbY);
+    guiding.ClickLimbsWhereTheDiscIs();
     ASSERT_TRUE(guiding.Tracking());
     guiding.Run(kRunSeconds);
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kLeftLimbX = 70;
-constexpr int kLeftLimbY = 120;
-constexpr int kBottomLimbX = 160;
-constexpr int kBottomLimbY = 210;
 
 struct Heard {
     double time;
@@ -111,8 +107,7 @@ protected:
         m_guiding = std::make_unique<CSteppedGuiding>(options);
         std::string error;
         ASSERT_TRUE(m_guiding->Start(&error)) << error;
-        m_guiding->ClickLimb(kLeftLimbX, kLeftLimbY);
-        m_guiding->ClickLimb(kBottomLimbX, kBottomLimbY);
+        m_guiding->ClickLimbsWhereTheDiscIs();
         ASSERT_TRUE(m_guiding->Tracking());
         m_guiding->Run(1.0);
         m_knockedAt = m_guiding->Observatory().Time();
