@@ -92,16 +92,10 @@ MotionCommand CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand 
     return mount;
 }
 
-// The corrections push the limb away: stop the mount, end processing, and say what to do,
-// in a box too, since the next reply of the box replaces the status log.
+// The corrections push the limb away: stop the mount, end processing, and say what to do.
 void CVeskoraDlg::OnRunaway()
 {
-    SendMotionCommand(MotionCommand::Stop);
-    g_trackingStore.trackingEnabled = 0;
-    m_frameWatchdog.Reset();
-    EndGuideSession();
-    AppendStatus(Line(kRunawayLogText));
-    ShowLater(std::string(kRunawayBoxText), MB_ICONEXCLAMATION);
+    EndTrackingFor(kRunawayLogText, kRunawayBoxText);
 }
 
 void CVeskoraDlg::OnCameraPresence(bool present)

@@ -133,7 +133,7 @@ void CVeskoraDlg::ReportPreciseEvent(PreciseEvent event)
         EndTrackingFor(kDiscGoneText, kDiscGoneBoxText);
         break;
     case PreciseEvent::Runaway:
-        EndTrackingFor(kRunawayLogText, kRunawayBoxText);
+        OnRunaway();
         break;
     }
 }
@@ -163,9 +163,6 @@ void CVeskoraDlg::EndTrackingFor(std::string_view logText, std::string_view boxT
     g_trackingStore.trackingEnabled = 0;
     g_trackerState.lastCommand = MotionCommand::Stop;
     m_frameWatchdog.Reset();
-    m_preciseTimer.stop();
-    m_precise = false;
-    m_limbWatch = false;
     EndGuideSession();
     AppendStatus(Line(logText));
     ShowLater(std::string(boxText), MB_ICONEXCLAMATION);

@@ -26,7 +26,6 @@ public:
     // 'W' for the limb that serves the columns, 'H' for the rows; false (and nothing
     // read later) when no limb serves that axis.
     bool Take(const TrackingStore& store, char axis);
-    bool Ready() const { return m_ready; }
 
     // Reads the current gradient map of the same limb, searching first the shifts within
     // the reach of expected, then the whole search if the peak lies at that range's edge.

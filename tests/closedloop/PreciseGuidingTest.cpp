@@ -159,6 +159,7 @@ TEST_F(PreciseLoop, EveryWayOutOfACorrectionEndsWithStop)
         {"the camera vanishing", [](CSteppedGuiding& g) { g.Panel().OnCameraPresence(false); }},
         {"the exit button", [](CSteppedGuiding& g) { g.ClickButton(IDCANCEL); }},
         {"a quit signal", [](CSteppedGuiding& g) { g.Panel().Quit(); }},
+        {"기본 추적 chosen", [](CSteppedGuiding& g) { g.UseMode(GuidingSettings{}); }},
     };
     for (const Way& way : ways) {
         Start(ObservatoryOptions{}, false);
@@ -170,8 +171,10 @@ TEST_F(PreciseLoop, EveryWayOutOfACorrectionEndsWithStop)
         way.end(*m_guiding);
         EXPECT_EQ(LastHeard(), 'S') << way.name;
         EXPECT_TRUE(MountStill()) << way.name;
-        EXPECT_FALSE(m_guiding->Panel().NextGuidingDeadline().has_value() && !m_guiding->Tracking())
-            << way.name;
+        // Guiding that has ended keeps no correction due.
+        if (!m_guiding->Tracking() || m_guiding->Panel().TrackingSettings().mode == GuidingMode::Default) {
+            EXPECT_FALSE(m_guiding->Panel().NextGuidingDeadline().has_value()) << way.name;
+        }
     }
 }
 
