@@ -51,6 +51,8 @@ constexpr double kHandOver = 3.0;
 constexpr double kWrongWayShare = 0.25;
 constexpr double kWrongWayScatter = 4.0;
 constexpr int kWrongWayLimit = 2;
+// A move beyond this many times the correction was not made by it.
+constexpr double kKnockShare = 1.6;
 // A move the wrong way by most of the correction is enough at once.
 constexpr double kPlainlyWrongShare = 0.6;
 // The largest correction on an axis not yet seen to answer the right way, pixels.
@@ -277,15 +279,24 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
         const int kept = std::min(axis.count, kMaxAverageFrames);
         double all = 0.0;
         double times = 0.0;
+        double lowest = error;
+        double highest = error;
         for (int i = 0; i < kept; ++i) {
-            all += axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
+            const double sample = axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
+            all += sample;
             times += axis.sampleTimes[(axis.count - 1 - i) % kMaxAverageFrames];
+            lowest = std::min(lowest, sample);
+            highest = std::max(highest, sample);
         }
+        // A jump among the frames judged is the tube knocked: the judgement is void.
+        if (highest - lowest > kFitJump + kFarScatter * axis.noise)
+            axis.judging = false;
         const double judgeScatter = kWrongWayScatter * axis.noise / std::sqrt(static_cast<double>(kept));
-        if (judgeScatter >= kWrongWayShare * std::abs(axis.pulseSize) && time - axis.quietFrom < kJudgeWait &&
-            std::abs(mean) < kFarScatter * kFarBands * m_timing.band)
+        if (axis.judging && judgeScatter >= kWrongWayShare * std::abs(axis.pulseSize) &&
+            time - axis.quietFrom < kJudgeWait && std::abs(mean) < kFarScatter * kFarBands * m_timing.band)
             return false;
-        Judge(axis, all / kept, times / kept, judgeScatter);
+        if (axis.judging)
+            Judge(axis, all / kept, times / kept, judgeScatter);
     }
     if (m_event == PreciseEvent::Runaway)
         return false;
@@ -354,6 +365,10 @@ void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double scat
         if (shortfall > 0.0 && shortfall < kMaxBacklash)
             axis.backlash = 0.5 * (axis.backlash + shortfall);
     }
+    // A jump far larger than the correction could make is the tube knocked, not the
+    // correction: it says nothing of the directions.
+    if (moved > kKnockShare * size + scatter)
+        return;
     if (moved > kWrongWayShare * size && moved > scatter) {
         const bool plain = moved > kPlainlyWrongShare * size;
         if (++axis.wrongWay >= kWrongWayLimit || plain) {

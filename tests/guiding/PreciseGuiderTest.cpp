@@ -347,6 +347,26 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
     }
 }
 
+// A knock that lands while the last correction is being judged is not taken for a
+// correction gone the wrong way, whenever in the correction's cycle it comes.
+TEST(PreciseGuider, AKnockIsNotAWrongWayCorrection)
+{
+    for (int phase = 0; phase < 40; ++phase) {
+        for (bool alongColumns : {true, false}) {
+            CModelTelescope model(Scene{});
+            model.Start();
+            model.Run(20.0 + phase * kFrame);
+            model.Knock(alongColumns ? 6.0 : 0.0, alongColumns ? 0.0 : -6.0);
+            model.Run(10.0);
+            for (const auto& event : model.m_events) {
+                ADD_FAILURE() << "phase " << phase << (alongColumns ? " columns" : " rows") << ": event "
+                              << static_cast<int>(event.event) << " at " << event.time;
+            }
+            EXPECT_LT(std::abs(model.m_x) + std::abs(model.m_y), 2.0) << phase;
+        }
+    }
+}
+
 // Lost limbs and no disc either (clouds, the Sun knocked out of the picture): everything
 // stops at once, and guiding gives up three seconds later, STOP last.
 TEST(PreciseGuider, GivesUpOnlyWhenTheDiscIsGone)
