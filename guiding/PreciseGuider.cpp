@@ -33,11 +33,11 @@ constexpr double kLongestLatency = 1.0;
 // Time after the box's delay before an axis is read again: a frame and a little.
 constexpr double kAfterLatency = 0.1;
 // The most one frame's jump adds to the scatter: this many times the scatter so far, and
-// this many pixels.
+// this many pixels; the first frames' jumps count in full, each weighing its share.
 constexpr double kStepClip = 3.0;
+constexpr double kStepFloor = 0.2;
 constexpr double kScatterShare = 0.1;
 constexpr int kScatterShareFrames = 10;
-constexpr double kStepFloor = 0.2;
 // How fast the aim learns the readings' mean, per reading.
 constexpr double kBiasGain = 0.002;
 // An error this many bands away is corrected on either side of the drift.
@@ -46,8 +46,8 @@ constexpr double kFarBands = 2.0;
 constexpr double kCrossHold = 4.0;
 // Limbs and disc must agree to this many pixels before the limbs are trusted again.
 constexpr double kHandOver = 3.0;
-// A correction judged wrong: the picture moved the wrong way by half the correction and
-// by more than this many times the readings' scatter.
+// A correction judged wrong: the picture moved the wrong way by a quarter of the
+// correction and by more than this many times the readings' scatter, twice in a row.
 constexpr double kWrongWayShare = 0.25;
 constexpr double kWrongWayScatter = 4.0;
 constexpr int kWrongWayLimit = 2;
@@ -119,7 +119,7 @@ void CPreciseGuider::ResetAxis(Axis& axis, double time) const
 
 bool CPreciseGuider::DiscWanted(double time) const
 {
-    return m_running && (m_lost || !m_discZero || time - m_discReadAt >= m_timing.discRefresh);
+    return m_running && (m_lost || time - m_discReadAt >= m_timing.discRefresh);
 }
 
 GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError rows,
@@ -128,10 +128,11 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
     GuideCommands commands;
     if (!m_running)
         return commands;
-    if (disc) {
-        m_lastDisc = time;
+    // Asked for or not found, the disc is looked for again only a refresh later.
+    if (DiscWanted(time))
         m_discReadAt = time;
-    }
+    if (disc)
+        m_lastDisc = time;
     const bool limbsHold = columns.valid && rows.valid;
     if (!m_lost) {
         m_badFrames = limbsHold ? 0 : m_badFrames + 1;
