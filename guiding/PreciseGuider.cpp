@@ -228,7 +228,6 @@ void CPreciseGuider::AddToFit(Axis& axis, double time, double disturbance) const
 
 bool CPreciseGuider::Update(Axis& axis, double time, double error)
 {
-    axis.lastError = error;
     // Every frame counts towards the mean, those in flight too: they are the low half of
     // each correction's swing.
     if (!m_lost)
