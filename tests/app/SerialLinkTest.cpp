@@ -104,7 +104,7 @@ protected:
     SerialDeviceLister m_previousLister;
 };
 
-// The Part's box comes first and is unchanged; the reason follows in the status log.
+// The panel's own refusal box comes first, worded as it always was; the reason follows in the status log.
 TEST_P(UnopenablePortTest, ConnectShowsErrorBoxThenTheReasonInTheLog)
 {
     const PortBlock block = GetParam().block(*this);
