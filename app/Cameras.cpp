@@ -1,5 +1,6 @@
 // Which camera the webcam view shows: the one chosen in "화면설정", remembered by its id in
 // veskora.ini; a remembered camera that is missing gives the first, and one line says so.
+// A file replayed in place of the camera that gives no frame is told once.
 #include "app/VeskoraDlg.h"
 
 #include "platform/capture/CameraCatalogue.h"
@@ -17,8 +18,10 @@ const QString kCameraKey = QStringLiteral("camera/id");
 
 void CVeskoraDlg::LoadRememberedCamera()
 {
-    const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-    const std::string id = side.value(kCameraKey).toString().toStdString();
+    const std::string id =
+        SideSettingsObstacle().empty()
+            ? QSettings(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat).value(kCameraKey).toString().toStdString()
+            : std::string();
     SelectCamera(id);
     if (id.empty())
         return;
@@ -35,8 +38,14 @@ void CVeskoraDlg::LoadRememberedCamera()
 void CVeskoraDlg::RememberCamera()
 {
     const std::string& id = SelectedCamera();
-    if (id.empty())
+    if (id.empty() || !SideSettingsObstacle().empty())
         return;
     QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
     side.setValue(kCameraKey, QString::fromStdString(id));
+}
+
+void CVeskoraDlg::OnNoFramesToPlay()
+{
+    m_noFramesToPlay = true;
+    AppendStatus(QStringLiteral("\r\n재생할 프레임이 없습니다. 재생하는 파일을 확인하십시오."));
 }

@@ -1,5 +1,6 @@
 #include "app/ExitSignals.h"
 
+#include "app/HandledSignals.h"
 #include "serial/EmergencyStop.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ void OnQuitSignal(int signal)
     [[maybe_unused]] const ssize_t n = write(g_quitWrite, &byte, 1);
 }
 
-void OnCrashSignal(int signal)
+void OnLastGaspSignal(int signal)
 {
     SendEmergencyStop();
     std::signal(signal, SIG_DFL);
@@ -31,6 +32,12 @@ void OnCrashSignal(int signal)
 void OnExit()
 {
     SendEmergencyStop();
+}
+
+bool IsIgnored(int signal)
+{
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 void Handle(int signal, void (*handler)(int))
@@ -57,10 +64,14 @@ void InstallExitSignals(std::function<void()> onQuitSignal)
                              }
                              onQuit();
                          });
-        for (int signal : {SIGTERM, SIGHUP, SIGINT})
-            Handle(signal, OnQuitSignal);
     }
-    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-        Handle(signal, OnCrashSignal);
+    for (const HandledSignal& handled : kHandledSignals) {
+        if (handled.way == ExitWay::ClosePanel) {
+            if (g_quitWrite >= 0)
+                Handle(handled.number, OnQuitSignal);
+        } else if (!IsIgnored(handled.number)) {
+            Handle(handled.number, OnLastGaspSignal);
+        }
+    }
     std::atexit(OnExit);
 }

@@ -43,6 +43,11 @@ void CVeskoraDlg::StartGuiding()
 void CVeskoraDlg::LoadGuidingDirections()
 {
     // A missing file is a first run: the default directions, nothing to say.
+    if (const std::string kind = SideSettingsObstacle(); !kind.empty()) {
+        AppendStatus(QStringLiteral("\r\nveskora.ini이(가) 일반 파일이 아니어서(%1) 읽지도 쓰지도 않고 기본값을 씁니다.")
+                         .arg(QString::fromStdString(kind)));
+        return;
+    }
     QSettings side(kSideSettingsFile, QSettings::IniFormat);
     if (side.status() != QSettings::NoError) {
         AppendStatus(Line(kDamagedDirectionsText));
@@ -63,6 +68,8 @@ void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
     m_guidingDirections = directions;
     // A precise session guides with the directions it started with: it starts again.
     EndLimbWatch();
+    if (!SideSettingsObstacle().empty())
+        return;
     QSettings side(kSideSettingsFile, QSettings::IniFormat);
     side.setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
 }

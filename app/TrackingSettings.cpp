@@ -36,6 +36,8 @@ std::optional<double> ReadRate(const QSettings& side, const QString& key)
 // defaults and one status line; the directions tell their own damage.
 void CVeskoraDlg::LoadTrackingSettings()
 {
+    if (!SideSettingsObstacle().empty())
+        return;
     QSettings side = SideFile();
     if (side.status() != QSettings::NoError)
         return;
@@ -71,6 +73,8 @@ void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
     // A session changing mode starts again from its next frame in the new one.
     if (m_limbWatch && m_precise != PreciseWanted())
         EndLimbWatch();
+    if (!SideSettingsObstacle().empty())
+        return;
     QSettings side = SideFile();
     side.setValue(kModeKey, QString::fromLatin1(ModeToText(settings.mode).data()));
     side.setValue(kAverageKey, settings.averageFrames);
@@ -86,6 +90,8 @@ void CVeskoraDlg::ShowTrackingSettings()
 void CVeskoraDlg::SetGuideRates(const GuideRates& rates)
 {
     m_guideRates = rates;
+    if (!SideSettingsObstacle().empty())
+        return;
     QSettings side = SideFile();
     side.setValue(kRaRateKey, QString::number(rates.ra, 'g', 6));
     side.setValue(kDecRateKey, QString::number(rates.dec, 'g', 6));

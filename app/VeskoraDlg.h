@@ -73,6 +73,10 @@ public:
     void OnFrameArrived(const VIDEOHDR& frame) override;
     // The camera vanished while a correction was in force: STOP at once, once.
     void OnCameraPresence(bool present) override;
+    // The replayed file gave no frame to show: one status line. NoFramesToPlay tells
+    // the state of the view from then on.
+    void OnNoFramesToPlay() override;
+    bool NoFramesToPlay() const { return m_noFramesToPlay; }
     void RecordedShifts(int& shiftW, int& shiftH) const override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
@@ -234,6 +238,7 @@ private:
     QPointer<CGuideGraphWnd> m_guideGraph;
     std::unique_ptr<CFrameRecorder> m_recorder;
     QString m_recordingPath;
+    bool m_noFramesToPlay = false;
 };
 
 extern CVeskoraDlg* g_pMainDlg;

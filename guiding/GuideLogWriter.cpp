@@ -1,5 +1,7 @@
 #include "guiding/GuideLogWriter.h"
 
+#include "platform/files/RegularFiles.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -16,11 +18,9 @@ bool CGuideLogWriter::Open(const std::string& path, const GuideLogSettings& sett
     m_hasPending = false;
     m_rows = 0;
     m_startTime = startTime;
-    m_file = std::fopen(path.c_str(), "w");
+    m_file = OpenRegularFileForWriting(path, "w", error);
     if (!m_file) {
         m_failed = true;
-        if (error)
-            *error = std::strerror(errno);
         return false;
     }
     Write(LogOpenedText(settings, wallTime) + GuidingBeginsText(settings, wallTime));

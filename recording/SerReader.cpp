@@ -1,5 +1,7 @@
 #include "recording/SerReader.h"
 
+#include "platform/files/RegularFiles.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +43,8 @@ SerLayout SerLayoutFor(const SerHeader& header, std::uint64_t fileBytes)
 
 bool CSerReader::Open(const std::string& path, std::string* error)
 {
+    if (const std::string kind = NotRegularFileKind(path); !kind.empty())
+        return Fail(error, path + " is " + kind + ", not a regular file");
     m_file = std::ifstream(path, std::ios::binary);
     if (!m_file)
         return Fail(error, "cannot open " + path);

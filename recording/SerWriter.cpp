@@ -1,5 +1,7 @@
 #include "recording/SerWriter.h"
 
+#include "platform/files/RegularFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -30,12 +32,9 @@ bool CSerWriter::Open(const std::string& path, const SerHeader& header, std::siz
     m_error.clear();
     m_timestamps.clear();
     m_timestamps.reserve(expectedFrames);
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file) {
-        if (error)
-            *error = std::strerror(errno);
+    m_file = OpenRegularFileForWriting(path, "wb", error);
+    if (!m_file)
         return false;
-    }
     m_buffer.resize(kWriteBufferBytes);
     std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
     const auto bytes = EncodeSerHeader(m_header);

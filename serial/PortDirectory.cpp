@@ -70,9 +70,11 @@ std::optional<ResolvedPort> ResolvePortNow(const std::string& name)
         return std::nullopt;
     PortCatalogue catalogue;
     catalogue.devices = ListSerialDevices();
-    const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-    if (const QVariant remembered = side.value(RememberedKey(name)); remembered.isValid())
-        catalogue.remembered = remembered.toString().toStdString();
+    if (SideSettingsObstacle().empty()) {
+        const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
+        if (const QVariant remembered = side.value(RememberedKey(name)); remembered.isValid())
+            catalogue.remembered = remembered.toString().toStdString();
+    }
     return ResolvePort(name, catalogue);
 }
 
@@ -81,7 +83,7 @@ void RememberPort(const std::string& name, const ResolvedPort& port)
     if (!port.device)
         return;
     const std::string identity = DeviceIdentity(*port.device);
-    if (identity.empty())
+    if (identity.empty() || !SideSettingsObstacle().empty())
         return;
     QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
     if (side.value(RememberedKey(name)).toString().toStdString() != identity)

@@ -1,10 +1,15 @@
 #include "serial/SerialPort.h"
 
 #include "serial/PortDirectory.h"
+#include "serial/TerminalDevice.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QSerialPort>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -134,11 +139,28 @@ LONG CSerialWnd::Open(const std::string& device, HWND destination, UINT message,
     if (!impl.resolved)
         return fail(OpenError::NotAPortName);
 
+    const CTerminalProbe probe(impl.resolved->path);
+    switch (probe.Result()) {
+    case TerminalCheck::Missing:
+        return fail(OpenError::NotFound);
+    case TerminalCheck::Refused:
+        return fail(OpenError::Refused);
+    case TerminalCheck::NotTerminal:
+        return fail(OpenError::Other);
+    case TerminalCheck::Terminal:
+        break;
+    }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(impl.resolved->path));
     port->setReadBufferSize(inQueue);
     if (!port->open(QIODevice::ReadWrite))
         return fail(OpenErrorOf(port->error()));
+#ifndef _WIN32
+    // The path could have been swapped since the probe: nothing is written but to a
+    // terminal.
+    if (isatty(static_cast<int>(port->handle())) != 1)
+        return fail(OpenError::Other);
+#endif
 
     impl.destination = destination;
     impl.message = message != 0 ? message : DefaultComMsg();

@@ -28,6 +28,8 @@ public:
     virtual void OnFrameArrived(const VIDEOHDR& /*frame*/) {}
     // The camera vanished (false) or came back (true) while the view runs.
     virtual void OnCameraPresence(bool /*present*/) {}
+    // The file replayed in place of the camera gave no frame to show.
+    virtual void OnNoFramesToPlay() {}
 
 protected:
     ~CTrackingPanel() = default;

@@ -23,6 +23,12 @@ void OnCapturePresence(HWND, BOOL present)
         g_pTrackingPanel->OnCameraPresence(present != FALSE);
 }
 
+void OnCaptureNoFrames(HWND)
+{
+    if (g_pTrackingPanel)
+        g_pTrackingPanel->OnNoFramesToPlay();
+}
+
 }  // namespace
 
 CWebCam::CWebCam(CWnd* parent) : CDialog(LoadDialogTemplate(IDD_WEBCAM), parent) {}
@@ -57,6 +63,8 @@ BOOL CWebCam::OnInitDialog()
         AfxMessageBox("웹캠콜백함수와연결실패", MB_OK, GetSafeHwnd());
     if (CaptureWindowExists())
         capSetCallbackOnPresence(m_hCapWnd, OnCapturePresence);
+    if (CaptureWindowExists())
+        capSetCallbackOnNoFrames(m_hCapWnd, OnCaptureNoFrames);
     if (!(CaptureWindowExists() && capDriverConnect(m_hCapWnd, 0)))
         AfxMessageBox("웹캠 연결실패", MB_OK, GetSafeHwnd());
 

@@ -41,6 +41,15 @@ BOOL capSetCallbackOnPresence(HWND hwnd, CAPPRESENCECALLBACK callback)
     return TRUE;
 }
 
+BOOL capSetCallbackOnNoFrames(HWND hwnd, CAPNOFRAMESCALLBACK callback)
+{
+    CCaptureWindow* window = Find(hwnd);
+    if (!window)
+        return FALSE;
+    window->SetNoFramesCallback(callback);
+    return TRUE;
+}
+
 BOOL capSetCallbackOnFrame(HWND hwnd, CAPVIDEOCALLBACK callback)
 {
     CCaptureWindow* window = Find(hwnd);

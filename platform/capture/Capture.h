@@ -20,6 +20,9 @@ BOOL capSetCallbackOnFrame(HWND hwnd, CAPVIDEOCALLBACK callback);
 // Registers what is told when the device vanishes and returns (null: nothing). While it
 // is away the window keeps its last picture under a notice.
 BOOL capSetCallbackOnPresence(HWND hwnd, CAPPRESENCECALLBACK callback);
+// Registers what is told when a replayed file gives no frame to show (null: nothing).
+// The window then says so in place of a picture.
+BOOL capSetCallbackOnNoFrames(HWND hwnd, CAPNOFRAMESCALLBACK callback);
 // Connects the driver with this index; 0 when there is none.
 BOOL capDriverConnect(HWND hwnd, int index);
 BOOL capDriverDisconnect(HWND hwnd);

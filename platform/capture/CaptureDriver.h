@@ -22,6 +22,9 @@ public:
     // Told on the UI thread when the device vanishes (frames stop) and when it comes back
     // (frames go on by themselves).
     using PresenceSink = std::function<void(bool present)>;
+    // Told once, on the UI thread, when a file played in place of a camera gives no frame
+    // to show.
+    using NoFramesSink = std::function<void()>;
 
     virtual ~CCaptureDriver() = default;
 
@@ -35,6 +38,8 @@ public:
     virtual void Stop() = 0;
     // A driver whose device cannot vanish never calls it.
     virtual void SetPresenceSink(PresenceSink /*sink*/) {}
+    // A driver that always has frames never calls it.
+    virtual void SetNoFramesSink(NoFramesSink /*sink*/) {}
 };
 
 // The format block of bottom-up, uncompressed frames of this size and depth.

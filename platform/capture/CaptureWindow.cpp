@@ -14,6 +14,7 @@
 namespace {
 
 // Shown over the last picture while the camera is away.
+constexpr char kNoFramesNotice[] = "재생할 프레임이 없습니다";
 constexpr char kDeviceLostNotice[] = "카메라가 보이지 않습니다. 마지막 화면입니다.\n카메라가 돌아오면 다시 보여 줍니다.";
 
 QImage PictureOver(std::vector<BYTE>& pixels, const BITMAPINFOHEADER& format)
@@ -55,6 +56,8 @@ bool CCaptureWindow::Connect(int index)
         return false;
     m_driver = std::move(driver);
     m_driver->SetPresenceSink([this](bool present) { OnPresence(present); });
+    m_driver->SetNoFramesSink([this] { OnNoFrames(); });
+    m_noFrames = false;
     m_buffers = std::make_shared<Buffers>(m_driver->Format());
     m_waiting = false;
     m_hasPicture = false;
@@ -72,6 +75,14 @@ void CCaptureWindow::OnPresence(bool present)
     update();
     if (m_presenceCallback)
         m_presenceCallback(m_handle, present ? TRUE : FALSE);
+}
+
+void CCaptureWindow::OnNoFrames()
+{
+    m_noFrames = true;
+    update();
+    if (m_noFramesCallback)
+        m_noFramesCallback(m_handle);
 }
 
 bool CCaptureWindow::Disconnect()
@@ -199,6 +210,10 @@ void CCaptureWindow::paintEvent(QPaintEvent*)
         painter.scale(1, -1);
         painter.drawImage(0, 0, picture);
         painter.restore();
+    }
+    if (m_noFrames && !m_hasPicture) {
+        painter.setPen(Qt::yellow);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kNoFramesNotice));
     }
     if (m_deviceLost) {
         const QRect band(0, height() - 44, width(), 44);

@@ -29,6 +29,9 @@ public:
 
     void SetCallback(CAPVIDEOCALLBACK callback) { m_callback = callback; }
     void SetPresenceCallback(CAPPRESENCECALLBACK callback) { m_presenceCallback = callback; }
+    void SetNoFramesCallback(CAPNOFRAMESCALLBACK callback) { m_noFramesCallback = callback; }
+    // The replayed file gave no frame: the window says so in place of a picture.
+    bool NoFramesToPlay() const { return m_noFrames; }
     // The driver's device vanished and has not come back: the last picture stays, under
     // a notice.
     bool DeviceLost() const { return m_deviceLost; }
@@ -59,6 +62,7 @@ private:
 
     void OnDriverFrame(const BYTE* data, std::size_t size);
     void OnPresence(bool present);
+    void OnNoFrames();
     void OnPreviewTick();
     bool ApplyFormat(const BITMAPINFOHEADER& format);
     void UpdateStreaming();
@@ -68,6 +72,8 @@ private:
     CAPVIDEOCALLBACK m_callback = nullptr;
     CAPPRESENCECALLBACK m_presenceCallback = nullptr;
     bool m_deviceLost = false;
+    CAPNOFRAMESCALLBACK m_noFramesCallback = nullptr;
+    bool m_noFrames = false;
     std::unique_ptr<CCaptureDriver> m_driver;
     std::shared_ptr<Buffers> m_buffers;
     bool m_waiting = false;

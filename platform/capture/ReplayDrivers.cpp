@@ -1,6 +1,7 @@
 #include "platform/capture/ReplayDrivers.h"
 
 #include "platform/capture/FrameConversion.h"
+#include "platform/files/RegularFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,13 +33,16 @@ std::unique_ptr<CSerReplayDriver> CSerReplayDriver::Open(const std::string& path
     std::unique_ptr<CSerReplayDriver> driver(new CSerReplayDriver(loop));
     if (!driver->m_source.Open(path, error))
         return nullptr;
+    CSerReplayDriver* const self = driver.get();
+    driver->m_prefetcher = std::make_unique<CSerFramePrefetcher>(self->m_source, [self] {
+        QMetaObject::invokeMethod(self->m_timer.get(), [self] { self->DeliverWhenMade(); }, Qt::QueuedConnection);
+    });
     return driver;
 }
 
 CSerReplayDriver::CSerReplayDriver(bool loop)
     : m_loop(loop),
       m_format(MakeFrameFormat({320, 240, 24})),
-      m_frame(FrameBytes(m_format)),
       m_timer(std::make_unique<QTimer>())
 {
     m_timer->setSingleShot(true);
@@ -53,7 +57,8 @@ bool CSerReplayDriver::SetFormat(const BITMAPINFOHEADER& format)
     if (!IsDeliverable(format))
         return false;
     m_format = MakeFrameFormat(SizeOf(format));
-    m_frame.assign(FrameBytes(m_format), 0);
+    if (m_sink)
+        m_prefetcher->Request(m_next, m_format);
     return true;
 }
 
@@ -61,6 +66,7 @@ void CSerReplayDriver::Start(FrameSink sink)
 {
     m_sink = std::move(sink);
     m_next = 0;
+    m_due = false;
     m_originMs = 0.0;
     m_clock.start();
     ScheduleNext();
@@ -70,6 +76,7 @@ void CSerReplayDriver::Stop()
 {
     m_timer->stop();
     m_sink = nullptr;
+    m_due = false;
 }
 
 double CSerReplayDriver::DueTime(std::uint64_t index) const
@@ -91,6 +98,7 @@ void CSerReplayDriver::ScheduleNext()
         m_originMs = 0.0;
         m_clock.start();
     }
+    m_prefetcher->Request(m_next, m_format);
     const double elapsed = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
     double wait = DueTime(m_next) - m_originMs - elapsed;
     if (wait > kLongestGapMs) {
@@ -103,15 +111,29 @@ void CSerReplayDriver::ScheduleNext()
 
 void CSerReplayDriver::DeliverDue()
 {
-    if (!m_sink)
+    m_due = m_sink != nullptr;
+    DeliverWhenMade();
+}
+
+void CSerReplayDriver::DeliverWhenMade()
+{
+    if (!m_sink || !m_due)
         return;
     std::string error;
-    if (m_source.ReadFrame(m_next, m_format, m_frame, &error)) {
+    switch (m_prefetcher->Take(m_next, m_format, m_frame, &error)) {
+    case CSerFramePrefetcher::Taken::Pending:
+        return;
+    case CSerFramePrefetcher::Taken::Frame:
         m_sink(m_frame.data(), m_frame.size());
-    } else if (!m_toldFailure) {
-        m_toldFailure = true;
-        std::fprintf(stderr, "veskora: replay: %s\n", error.c_str());
+        break;
+    case CSerFramePrefetcher::Taken::Failed:
+        if (!m_toldFailure) {
+            m_toldFailure = true;
+            std::fprintf(stderr, "veskora: replay: %s\n", error.c_str());
+        }
+        break;
     }
+    m_due = false;
     ++m_next;
     ScheduleNext();
 }
@@ -149,7 +171,15 @@ void CVideoReplayDriver::Start(FrameSink sink)
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_receiver.get(),
                      [this](QMediaPlayer::Error, const QString& text) {
                          std::fprintf(stderr, "veskora: replay of %s: %s\n", qPrintable(m_path), qPrintable(text));
+                         CheckFramesCame("the player failed");
                      });
+    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_receiver.get(),
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                             CheckFramesCame("the file ended");
+                     });
+    QTimer::singleShot(kReplayFirstFrameWaitMs, m_receiver.get(),
+                       [this] { CheckFramesCame("none came in the first seconds"); });
     m_player->setSource(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()));
     m_player->play();
 }
@@ -166,13 +196,31 @@ void CVideoReplayDriver::Stop()
 
 void CVideoReplayDriver::OnVideoFrame(const QVideoFrame& frame)
 {
-    if (m_sink && ConvertVideoFrame(frame, m_format, m_frame))
+    if (m_sink && ConvertVideoFrame(frame, m_format, m_frame)) {
+        m_frameCame = true;
         m_sink(m_frame.data(), m_frame.size());
+    }
+}
+
+void CVideoReplayDriver::CheckFramesCame(const char* why)
+{
+    if (m_frameCame || m_toldNoFrames)
+        return;
+    m_toldNoFrames = true;
+    std::fprintf(stderr, "veskora: replay of %s: no frame to play (%s)\n", qPrintable(m_path), why);
+    if (m_noFramesSink)
+        m_noFramesSink();
 }
 
 std::unique_ptr<CCaptureDriver> OpenReplayDriver(const QString& path, bool loop, std::string* error)
 {
-    if (!QFileInfo(path).isFile()) {
+    // Neither a FIFO nor a device is ever opened: either would hold the start-up.
+    if (const std::string kind = NotRegularFileKind(QFile::encodeName(path).toStdString()); !kind.empty()) {
+        if (error)
+            *error = path.toStdString() + " is " + kind + ", not a regular file";
+        return nullptr;
+    }
+    if (!QFileInfo::exists(path)) {
         if (error)
             *error = "no such file: " + path.toStdString();
         return nullptr;

@@ -2,6 +2,9 @@
 
 #include "platform/capture/FrameConversion.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 bool Fail(std::string* error, const std::string& reason)
@@ -48,6 +51,31 @@ void Debayer(const std::uint8_t* mosaic, int width, int height, BayerCell cell, 
     }
 }
 
+// Every step-th pixel of every step-th row, so that the result is at most about twice
+// the target's size each way; the picture itself when it is no larger than that.
+const QImage& SampleDown(const QImage& picture, int targetWidth, int targetHeight, QImage& sampled)
+{
+    if (targetWidth < 1 || targetHeight < 1)
+        return picture;
+    const int stepX = std::max(1, picture.width() / (2 * targetWidth));
+    const int stepY = std::max(1, picture.height() / (2 * targetHeight));
+    if (stepX == 1 && stepY == 1)
+        return picture;
+    const int width = picture.width() / stepX;
+    const int height = picture.height() / stepY;
+    if (sampled.width() != width || sampled.height() != height || sampled.format() != picture.format())
+        sampled = QImage(width, height, picture.format());
+    const int pixelBytes = picture.depth() / 8;
+    for (int y = 0; y < height; ++y) {
+        const uchar* from = picture.constScanLine(y * stepY);
+        uchar* to = sampled.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(to + static_cast<std::size_t>(x) * pixelBytes,
+                        from + static_cast<std::size_t>(x) * stepX * pixelBytes, pixelBytes);
+    }
+    return sampled;
+}
+
 }  // namespace
 
 bool CSerFrameSource::Open(const std::string& path, std::string* error)
@@ -60,6 +88,10 @@ bool CSerFrameSource::Open(const std::string& path, std::string* error)
                                " bits per pixel");
     if (IsSerBayer(header.colourId) && (header.width < 2 || header.height < 2))
         return Fail(error, "a Bayer SER file needs frames of at least 2 x 2 pixels");
+    if (m_reader.FrameBytes() > kReplayLargestFrameBytes)
+        return Fail(error, "the SER file's frames (" + std::to_string(header.width) + " x " +
+                               std::to_string(header.height) + ", " + std::to_string(m_reader.FrameBytes() >> 20) +
+                               " MiB each) are larger than replay takes: 8192 x 8192 x 3 bytes (192 MiB)");
     if (m_reader.FrameCount() == 0)
         return Fail(error, "the SER file holds no frame");
     m_raw.assign(m_reader.FrameBytes(), 0);
@@ -99,7 +131,7 @@ bool CSerFrameSource::ReadFrame(std::uint64_t index, const BITMAPINFOHEADER& for
     const SerHeader& header = m_reader.Header();
     if (IsSerBayer(header.colourId))
         Debayer(m_raw.data(), header.width, header.height, CellOf(header.colourId), m_colour.data());
-    if (!ConvertImageToFrame(m_picture, format, out))
+    if (!ConvertImageToFrame(SampleDown(m_picture, format.biWidth, format.biHeight, m_sampled), format, out))
         return Fail(error, "the frame does not fit the capture format");
     return true;
 }

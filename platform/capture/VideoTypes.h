@@ -55,3 +55,5 @@ static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20);
 using CAPVIDEOCALLBACK = LRESULT (*)(HWND hWnd, VIDEOHDR* frame);
 // Told when the capture device vanishes (present FALSE) and when it comes back.
 using CAPPRESENCECALLBACK = void (*)(HWND hWnd, BOOL present);
+// Told once when a replayed file has given no frame to show.
+using CAPNOFRAMESCALLBACK = void (*)(HWND hWnd);

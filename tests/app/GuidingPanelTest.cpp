@@ -236,6 +236,16 @@ TEST_F(CameraLossTest, NoCorrectionInForce_NoStop)
     EXPECT_TRUE(StatusText().endsWith(Line(kCameraLostText)));
 }
 
+// A replayed file that gives no frame: one status line, and the panel knows it from then.
+TEST_F(CameraLossTest, FileWithoutFrames_OneLineAndTheStateKept)
+{
+    EXPECT_FALSE(Panel().NoFramesToPlay());
+    ASSERT_TRUE(m_script->TellNoFrames());
+    EXPECT_TRUE(Panel().NoFramesToPlay());
+    EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n재생할 프레임이 없습니다. 재생하는 파일을 확인하십시오.")))
+        << StatusText().toStdString();
+}
+
 // The camera remembered in veskora.ini is not plugged in: the first one, and a line.
 TEST_F(SideFileTest, RememberedCameraMissing_FirstCameraAndOneLine)
 {

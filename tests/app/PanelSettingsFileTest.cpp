@@ -202,6 +202,24 @@ TEST_F(PanelSettingsFileTest, PipeInPlaceOfFile_StartsAtOnceWithDefaultsAndKeeps
     EXPECT_TRUE(fs::is_fifo(kSettingsFileName));
 }
 
+// veskora.ini is a FIFO: QSettings would wait on it, so it is passed by: the defaults,
+// one line that says what it is, and the FIFO left as it is.
+TEST_F(PanelSettingsFileTest, PipeInPlaceOfSideFile_StartsAtOnceWithDefaultsAndOneLine)
+{
+    WriteSettingsFile(kStored);
+    ASSERT_EQ(mkfifo("veskora.ini", 0644), 0);
+    CPipeRelease release("veskora.ini");
+    const PanelRun run = StartAndLeave([&] { release.Started(); });
+    EXPECT_FALSE(release.Released()) << "the start-up waited on the pipe";
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(run.statusAtStart.toStdString(),
+              (kGreeting + QStringLiteral("\r\nveskora.ini이(가) 일반 파일이 아니어서(a FIFO) 읽지도 쓰지도 않고 "
+                                          "기본값을 씁니다."))
+                  .toStdString());
+    EXPECT_TRUE(run.exitBoxes.empty()) << BoxTexts();
+    EXPECT_TRUE(fs::is_fifo("veskora.ini"));
+}
+
 // ---- a linked file ----
 
 // veskora.inf links to a file in another folder: the panel reads that file, and its

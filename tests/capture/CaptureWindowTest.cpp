@@ -273,6 +273,41 @@ TEST_F(CaptureWindowTest, PreviewOffStopsFramesAndDisconnectReleasesTheDriver)
     EXPECT_FALSE(capDriverDisconnect(m_hwnd));
 }
 
+HWND g_toldNoFrames = nullptr;
+
+void RecordNoFrames(HWND hwnd)
+{
+    g_toldNoFrames = hwnd;
+}
+
+// A replayed file without a frame: the window says so where the picture would be, in
+// yellow on the empty view, and tells whoever registered for it.
+TEST_F(CaptureWindowTest, FileWithoutFramesIsSaidInTheView)
+{
+    g_toldNoFrames = nullptr;
+    ASSERT_TRUE(capSetCallbackOnNoFrames(m_hwnd, RecordNoFrames));
+    StartPreview();
+    auto* window = qobject_cast<CCaptureWindow*>(WidgetFromHandle(m_hwnd));
+    ASSERT_NE(window, nullptr);
+    const auto yellowPixels = [this] {
+        const QImage shown = Shown();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                count += c.red() > 180 && c.green() > 180 && c.blue() < 100;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(yellowPixels(), 0);
+
+    ASSERT_TRUE(m_script->TellNoFrames());
+    EXPECT_TRUE(window->NoFramesToPlay());
+    EXPECT_EQ(g_toldNoFrames, m_hwnd);
+    EXPECT_GT(yellowPixels(), 50) << "no text on the view";
+}
+
 TEST_F(CaptureWindowTest, OperationsOnADestroyedWindowAnswerZero)
 {
     StartPreview();

@@ -7,13 +7,18 @@
 #include "recording/SerWriter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +59,20 @@ std::string WriteSer(const QTemporaryDir& dir, const TestFile& file, int frames,
         EXPECT_TRUE(writer.SyncCount());
     else
         EXPECT_TRUE(writer.Finish());
+    return path;
+}
+
+// A file of frames frames of the header's size, all black: sparse, so that frames of any
+// size take no room on the disk.
+QString WriteSparseSer(const QTemporaryDir& dir, SerHeader header, int frames)
+{
+    header.frameCount = frames;
+    const QString path = dir.filePath(QStringLiteral("sparse.ser"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto bytes = EncodeSerHeader(header);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(file.resize(static_cast<qint64>(kSerHeaderBytes + frames * SerFrameBytes(header))));
     return path;
 }
 
@@ -143,6 +162,57 @@ TEST(SerReplay, FilesThatCannotPlaySayWhy)
     const std::string empty = WriteSer(dir, {kSerMono, 8, 8}, 0, [](int, int, int, int) { return 1; });
     EXPECT_EQ(OpenReplayDriver(QString::fromStdString(empty), false, &error), nullptr);
     EXPECT_NE(error.find("holds no frame"), std::string::npos) << error;
+
+    // One mono frame of 32768 x 32768: a sparse gigabyte, larger than replay takes.
+    SerHeader giant;
+    giant.width = giant.height = 32768;
+    const QString giantPath = WriteSparseSer(dir, giant, 1);
+    EXPECT_EQ(OpenReplayDriver(giantPath, false, &error), nullptr);
+    EXPECT_NE(error.find("32768 x 32768, 1024 MiB each) are larger than replay takes"), std::string::npos) << error;
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ser"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(OpenReplayDriver(fifo, false, &error), nullptr);
+    EXPECT_NE(error.find("is a FIFO, not a regular file"), std::string::npos) << error;
+}
+
+// Frames of the largest size replay takes (8192 x 8192 in colour, 192 MiB each) are read
+// and fitted off the UI thread: a 10 ms ping keeps running while they are made. The
+// longest the ping waited is printed as a figure; the test asks only that it ran
+// between the frames.
+TEST(SerReplay, LargestFramesAreMadeWhileTheEventLoopRuns)
+{
+    QTemporaryDir dir;
+    SerHeader header;
+    header.colourId = kSerBgr;
+    header.width = header.height = 8192;
+    std::string error;
+    std::unique_ptr<CCaptureDriver> driver = OpenReplayDriver(WriteSparseSer(dir, header, 2), true, &error);
+    ASSERT_NE(driver, nullptr) << error;
+
+    std::vector<int> pingsBeforeFrame;
+    int pings = 0;
+    qint64 longestPingGap = 0;
+    QElapsedTimer sincePing;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        ++pings;
+        if (sincePing.isValid())
+            longestPingGap = std::max(longestPingGap, sincePing.elapsed());
+        sincePing.start();
+    });
+    ping.start(10);
+    driver->Start([&](const BYTE* data, std::size_t size) {
+        EXPECT_EQ(size, FrameBytes(kViewFormat));
+        EXPECT_EQ(data[0], 0) << "the file's frames are black";
+        pingsBeforeFrame.push_back(pings);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pingsBeforeFrame.size() >= 4; }, 60000));
+    driver->Stop();
+    for (std::size_t i = 1; i < pingsBeforeFrame.size(); ++i)
+        EXPECT_GT(pingsBeforeFrame[i], pingsBeforeFrame[i - 1]) << "no ping between frames " << i - 1 << " and " << i;
+    std::printf("[ figure ] 4 frames of 8192 x 8192 replayed; the 10 ms ping waited %lld ms at the longest\n",
+                static_cast<long long>(longestPingGap));
 }
 
 // Frames come in file order at the file's times, or 15 a second without them; with the

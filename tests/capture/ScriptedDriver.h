@@ -13,6 +13,7 @@ struct DriverScript {
     std::vector<BITMAPINFOHEADER> sent;  // every SetFormat, as sent
     CCaptureDriver::FrameSink sink;      // set while started
     CCaptureDriver::PresenceSink presence;  // set while a window holds the driver
+    CCaptureDriver::NoFramesSink noFrames;  // likewise
     int starts = 0;
     int stops = 0;
     int alive = 0;  // drivers of this script not yet destroyed
@@ -33,6 +34,14 @@ struct DriverScript {
         presence(present);
         return true;
     }
+    // The file the driver plays has given no frame to show.
+    bool TellNoFrames() const
+    {
+        if (!noFrames)
+            return false;
+        noFrames();
+        return true;
+    }
 };
 
 class ScriptedDriver : public CCaptureDriver {
@@ -45,6 +54,7 @@ public:
     {
         m_script->sink = nullptr;
         m_script->presence = nullptr;
+        m_script->noFrames = nullptr;
         --m_script->alive;
     }
 
@@ -69,6 +79,7 @@ public:
         m_script->sink = nullptr;
     }
     void SetPresenceSink(PresenceSink sink) override { m_script->presence = std::move(sink); }
+    void SetNoFramesSink(NoFramesSink sink) override { m_script->noFrames = std::move(sink); }
 
 private:
     std::shared_ptr<DriverScript> m_script;

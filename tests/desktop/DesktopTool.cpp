@@ -1,6 +1,8 @@
 // veskora_desktop_tool layout <template id> | close <window id> | shown <window id>
-//                      | line <record file>
+//                      | line <record file> | signals
 #include "tests/desktop/DesktopTool.h"
+
+#include "app/HandledSignals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,8 @@ int Usage()
     std::fprintf(stderr, "usage: veskora_desktop_tool layout <template id>\n"
                          "       veskora_desktop_tool close <window id>\n"
                          "       veskora_desktop_tool shown <window id>\n"
-                         "       veskora_desktop_tool line <record file>\n");
+                         "       veskora_desktop_tool line <record file>\n"
+                         "       veskora_desktop_tool signals\n");
     return 2;
 }
 
@@ -24,10 +27,21 @@ bool ParseNumber(const char* text, unsigned long& value)
     return end != text && *end == '\0';
 }
 
+// Prints "NAME STATUS" for every signal the program handles: the name kill -s takes and
+// the exit status the program ends with, as the shell reports it.
+int PrintHandledSignals()
+{
+    for (const HandledSignal& handled : kHandledSignals)
+        std::printf("%s %d\n", handled.name, handled.way == ExitWay::ClosePanel ? 0 : 128 + handled.number);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "signals") == 0)
+        return PrintHandledSignals();
     if (argc != 3)
         return Usage();
     unsigned long number = 0;

@@ -2,13 +2,22 @@
 # Every way out with an axis running ends with STOP on the wire. With COM1 on a line this
 # script holds: "RS232 연결", two Slew clicks on "RA+" (the connect click left the Slew
 # latch set, so the first only releases it; the second sends R and the axis runs), then
-# the program is ended from outside: SIGTERM, SIGHUP, SIGINT, its X server killed, and
-# SIGSEGV. The line must hear STOP last every time. Each case has an X server of its own,
-# so that killing it leaves the others alone.
+# the program is ended from outside: by every signal the program handles (the table the
+# tool prints, with the exit status each must end with: 0 for a quit signal, which closes
+# the panel, the signal's own for the rest) and by its X server killed. The line must hear
+# STOP last every time. Each case has an X server of its own, so that killing it leaves
+# the others alone.
 source "$(dirname "$0")/DesktopLib.sh"
 ulimit -c 0
 
 PanelLayout
+
+# A background job of a script starts with SIGINT and SIGQUIT ignored; the program is
+# started as from a terminal, with every signal at its default.
+realProgram=$veskora
+veskora=$work/veskora-from-terminal
+printf '#!/bin/sh\nexec env --default-signal "%s" "$@"\n' "$realProgram" >"$veskora"
+chmod +x "$veskora"
 
 # Starts an X server of its own; sets DISPLAY and $xserver.
 StartServer() {
@@ -23,8 +32,10 @@ StartServer() {
 }
 
 RunCase() {
-    local way=$1
+    local way=$1 expectedStatus=$2
     : >"$work/line.bin"
+    # The last case's path must not be read before this case's line has written its own.
+    rm -f "$work/line.path"
     "$tool" line "$work/line.bin" >"$work/line.path" &
     local line=$!
     pids+=("$line")
@@ -41,19 +52,27 @@ RunCase() {
     ClickControl 1000 "$panel"  # RS232 연결
     ClickControl 1007 "$panel"  # RA+: releases the latch the connect click set
     WaitFileSize "$work/line.bin" 1
-    ClickControl 1007 "$panel"  # RA+: runs
+    # RA+ again: runs. Past the double-click time, and a little beside the first click:
+    # a move to where the pointer already is would keep xdotool's --sync waiting for
+    # motion that never comes.
+    sleep 0.6
+    ControlRect 1007 "$panel"
+    ClickAt $((CX + CW / 2 + 3)) $((CY + CH / 2 + 3))
     WaitFileSize "$work/line.bin" 2
 
     case $way in
-        TERM | HUP | INT | SEGV) kill -s "$way" "$program" ;;
         X) kill "$xserver" ;;
+        *) kill -s "$way" "$program" ;;
     esac
     local deadline=$((SECONDS + 30))
     while kill -0 "$program" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || Fail "$way: the program did not end"
         sleep 0.1
     done
-    wait "$program" || true
+    local status=0
+    wait "$program" || status=$?
+    [ -z "$expectedStatus" ] || [ "$status" -eq "$expectedStatus" ] ||
+        Fail "$way: the program ended with status $status, not $expectedStatus"
     kill "$xserver" 2>/dev/null || true
     wait "$xserver" 2>/dev/null || true
     kill "$line"
@@ -62,9 +81,13 @@ RunCase() {
     wire=$(od -An -c "$work/line.bin" | tr -d ' \n')
     [ "${wire:0:2}" = SR ] || Fail "$way: the wire holds '$wire', no RA+ after the first STOP"
     [ "${wire: -1}" = S ] || Fail "$way: the wire holds '$wire', not STOP last"
-    echo "$way: the wire holds '$wire'"
+    echo "$way: the wire holds '$wire', status $status"
 }
 
-for way in TERM HUP INT X SEGV; do
-    RunCase "$way"
+mapfile -t signals < <("$tool" signals)
+[ ${#signals[@]} -gt 0 ] || Fail "the tool lists no handled signal"
+for row in "${signals[@]}"; do
+    read -r way expectedStatus <<<"$row"
+    RunCase "$way" "$expectedStatus"
 done
+RunCase X ""

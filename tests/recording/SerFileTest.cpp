@@ -13,6 +13,9 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -259,4 +262,36 @@ TEST_F(SerFileTest, UnopenableFilesSayWhy)
     WriteBytes(m_path, std::vector<std::uint8_t>(300, 'A'));
     EXPECT_FALSE(reader.Open(m_path, &error));
     EXPECT_NE(error.find("LUCAM-RECORDER"), std::string::npos);
+}
+
+// A recording or a replay named at something other than a regular file is refused at
+// once with what it is: a FIFO without its other end would otherwise hold the open for
+// good (and this test with it), a device would take or give bytes without end.
+TEST(SerFile, OnlyRegularFilesAreOpenedAndNothingWaits)
+{
+    const fs::path dir = fs::temp_directory_path() / ("ser-kinds-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "take.ser";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {fifo.string(), "a FIFO"},
+        {dir.string(), "a directory"},
+        {"/dev/null", "a character device"},
+    };
+    for (const Case& c : cases) {
+        CSerWriter writer;
+        std::string error;
+        EXPECT_FALSE(writer.Open(c.path, ColourHeader(), 1, &error)) << c.path;
+        EXPECT_EQ(error, std::string(c.kind) + ", not a regular file") << c.path;
+        CSerReader reader;
+        error.clear();
+        EXPECT_FALSE(reader.Open(c.path, &error)) << c.path;
+        EXPECT_EQ(error, c.path + " is " + c.kind + ", not a regular file") << c.path;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove_all(dir);
 }

@@ -11,9 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <array>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +221,51 @@ TEST_F(SerialPortTest, NamesOutsideCom1ToCom9AreNeverOpened)
         EXPECT_NE(port.Open(name, m_window), 0);
         EXPECT_FALSE(port.IsOpen());
     }
+}
+
+// Whatever a port name leads to that is not a terminal is refused, and a file or FIFO in
+// the test's folder is not even opened: the folder's watch hears no open at all.
+TEST_F(SerialPortTest, PathsThatAreNotTerminalsAreRefusedBeforeAnyOpenForWriting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::string file = folder + "/file";
+    const std::string fifo = folder + "/fifo";
+    {
+        FILE* created = std::fopen(file.c_str(), "w");
+        ASSERT_NE(created, nullptr);
+        std::fclose(created);
+    }
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_MODIFY), 0);
+
+    struct Case {
+        std::string path;
+        OpenError error;
+    };
+    const Case cases[] = {
+        {file, OpenError::Other},          {fifo, OpenError::Other},
+        {folder, OpenError::Other},        {"/dev/null", OpenError::Other},
+        {"/dev/zero", OpenError::Other},   {folder + "/missing", OpenError::NotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScopedEnv named("VESKORA_COM2", c.path);
+        CSerialWnd port;
+        EXPECT_NE(port.Open("COM2", m_window), 0);
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.LastOpenError(), c.error);
+        EXPECT_NE(port.Write("R"), 0);
+    }
+    std::array<char, 4096> events{};
+    EXPECT_LE(read(watch, events.data(), events.size()), 0) << "a file in the folder was opened";
+    close(watch);
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 0);
 }
 
 TEST_F(SerialPortTest, ClosedPortReadsNothingAndWritesFail)

@@ -1,0 +1,8 @@
+#include "settings/SideSettings.h"
+
+#include "platform/files/RegularFiles.h"
+
+std::string SideSettingsObstacle()
+{
+    return NotRegularFileKind(kSideSettingsFileName);
+}
