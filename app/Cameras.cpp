@@ -18,10 +18,11 @@ const QString kCameraKey = QStringLiteral("camera/id");
 
 void CVeskoraDlg::LoadRememberedCamera()
 {
-    const std::string id =
-        SideSettingsObstacle().empty()
-            ? QSettings(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat).value(kCameraKey).toString().toStdString()
-            : std::string();
+    std::string id;
+    if (SideSettingsObstacle().empty()) {
+        const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
+        id = side.value(kCameraKey).toString().toStdString();
+    }
     SelectCamera(id);
     if (id.empty())
         return;

@@ -42,12 +42,14 @@ void CVeskoraDlg::StartGuiding()
 
 void CVeskoraDlg::LoadGuidingDirections()
 {
-    // A missing file is a first run: the default directions, nothing to say.
+    // Read first at start-up, so the one line about a veskora.ini that cannot be used
+    // is said here.
     if (const std::string kind = SideSettingsObstacle(); !kind.empty()) {
         AppendStatus(QStringLiteral("\r\nveskora.ini이(가) 일반 파일이 아니어서(%1) 읽지도 쓰지도 않고 기본값을 씁니다.")
                          .arg(QString::fromStdString(kind)));
         return;
     }
+    // A missing file is a first run: the default directions, nothing to say.
     QSettings side(kSideSettingsFile, QSettings::IniFormat);
     if (side.status() != QSettings::NoError) {
         AppendStatus(Line(kDamagedDirectionsText));

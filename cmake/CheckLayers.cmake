@@ -37,6 +37,7 @@ set(same_layer_edges
     "veskora_dialog -> veskora_dialog_core"
     "veskora_capture -> veskora_dialog"
     "veskora_capture -> veskora_ser"
+    "veskora_capture -> veskora_files"
     "veskora_ser -> veskora_files"
     "veskora_serial -> veskora_settings"
     "veskora_serial -> veskora_portname"
