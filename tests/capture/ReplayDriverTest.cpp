@@ -119,6 +119,9 @@ TEST(SerReplay, OtherProgramsFilesAreFittedToTheView)
     const Case cases[] = {
         {"mono 640 x 480", {kSerMono, 640, 480}, [](int, int x, int, int) { return x < 320 ? 30 : 200; },
          {30, 30, 30}, {200, 200, 200}},
+        // More than twice the view each way: sampled down before it is fitted.
+        {"mono 2000 x 1500", {kSerMono, 2000, 1500}, [](int, int x, int, int) { return x < 1000 ? 30 : 200; },
+         {30, 30, 30}, {200, 200, 200}},
         {"RGB 100 x 80", {kSerRgb, 100, 80},
          [](int, int x, int, int p) { return (x < 50) == (p == 0) ? 255 : 0; }, {0, 0, 255}, {255, 255, 0}},
         {"BGR 32 x 24", {kSerBgr, 32, 24}, [](int, int, int, int p) { return p == 1 ? 180 : 10; },
