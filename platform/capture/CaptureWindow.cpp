@@ -13,8 +13,9 @@
 
 namespace {
 
-// Shown over the last picture while the camera is away.
+// Shown on the empty view when a replayed file gave no frame.
 constexpr char kNoFramesNotice[] = "재생할 프레임이 없습니다";
+// Shown over the last picture while the camera is away.
 constexpr char kDeviceLostNotice[] = "카메라가 보이지 않습니다. 마지막 화면입니다.\n카메라가 돌아오면 다시 보여 줍니다.";
 
 QImage PictureOver(std::vector<BYTE>& pixels, const BITMAPINFOHEADER& format)
