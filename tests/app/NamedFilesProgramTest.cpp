@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 20000;
 
 struct Case {
     const char* name;
