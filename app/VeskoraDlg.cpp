@@ -78,6 +78,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     ResetTrackerState(g_trackerState);
     m_guideMonitor = std::make_unique<CGuideMonitor>(
         g_trackerState, [this](const QString& line) { AppendStatus(line); });
+    m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
     m_raDirection = 0;
