@@ -11,6 +11,7 @@
 #include "guiding/ephemeris/SunEphemeris.h"
 #include "guiding/ui/GuideGraphWnd.h"
 #include "resources/Resource.h"
+#include "settings/SideSettings.h"
 #include "tests/closedloop/SteppedGuiding.h"
 #include "tests/guiding/GuideLogReader.h"
 #include "tracking/TrackingStore.h"
@@ -22,6 +23,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,9 @@ TEST_F(GuideLogClosedLoop, CalibratedSessionsLogCarriesTheCalibrationTheSunsScal
     const double sunDiameter = SunApparentDiameter(static_cast<double>(QDateTime::currentSecsSinceEpoch()));
     const double trueScale = sunDiameter / (2.0 * m_guiding->Observatory().Renderer().Appearance().radius);
     EXPECT_NEAR(calibration.imageScale / trueScale, 1.0, 0.01);
+    const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
+    EXPECT_NEAR(side.value(QStringLiteral("guiding/imageScale")).toDouble(), calibration.imageScale, 1e-4)
+        << "kept for the sessions to come";
     m_guiding->ClickLimbsWhereTheDiscIs();
     ASSERT_TRUE(m_guiding->Tracking());
     m_guiding->Run(15.0);
