@@ -4,6 +4,7 @@
 #include "app/VeskoraDlg.h"
 
 #include "guiding/GuidingTexts.h"
+#include "guiding/ui/GuideGraphWnd.h"
 #include "guiding/ui/TrackingSettingsDlg.h"
 #include "settings/SideSettings.h"
 
@@ -124,6 +125,8 @@ void CVeskoraDlg::KeepCalibrationFigures(const CalibrationResult& result)
     if (result.imageScale > 0.0) {
         m_imageScale = result.imageScale;
         side.setValue(kImageScaleKey, QString::number(result.imageScale, 'g', 6));
+        if (m_guideGraph)
+            m_guideGraph->SetImageScale(m_imageScale);
     }
 }
 

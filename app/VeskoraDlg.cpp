@@ -213,6 +213,7 @@ void CVeskoraDlg::ShowGuideGraph()
         return;
     if (!m_guideGraph)
         m_guideGraph = new CGuideGraphWnd(m_guideMonitor->Ring(), GetWidget());
+    m_guideGraph->SetImageScale(m_imageScale);
     m_guideGraph->show();
     m_guideGraph->raise();
     m_guideGraph->activateWindow();
