@@ -10,6 +10,8 @@
 
 #include <QSettings>
 
+#include <cmath>
+
 std::optional<GuidingMode> g_guidingModeAtStart;
 
 namespace {
@@ -141,4 +143,6 @@ void CVeskoraDlg::AddGuideLogSettings(GuideLogSettings& settings) const
 {
     settings.imageScale = m_imageScale;
     settings.calibration = LogCalibration();
+    if (m_precise)
+        settings.maxDurationMs = static_cast<int>(std::lround(m_preciseTracking.Guider().Timing().maxPulse * 1000.0));
 }

@@ -124,6 +124,9 @@ std::string GuidingBeginsText(const GuideLogSettings& settings, const std::strin
         text += Printed("RA Guide Speed = %.1f a-s/s, Dec Guide Speed = %.1f a-s/s\n",
                         settings.calibration->xRate * settings.imageScale,
                         settings.calibration->yRate * settings.imageScale);
+    if (settings.maxDurationMs > 0)
+        text += Printed("Max RA duration = %d, Max DEC duration = %d, DEC guide mode = Auto\n",
+                        settings.maxDurationMs, settings.maxDurationMs);
     return text + kColumns;
 }
 

@@ -47,6 +47,9 @@ struct GuideLogSettings {
     int exposureMs = 66;    // the webcam view's frame interval
     double imageScale = 0.0;  // arc-seconds per pixel; 0 when not measured
     std::optional<MountCalibration> calibration;
+    // The longest single correction, milliseconds; 0 where a command lasts until the
+    // next frame, as in the default step.
+    int maxDurationMs = 0;
     // A calibration section (CalibrationSectionText) to go before guiding begins.
     std::string calibrationSection;
 };

@@ -195,6 +195,7 @@ TEST_F(GuideLogClosedLoop, CalibratedSessionsLogCarriesTheCalibrationTheSunsScal
     EXPECT_NEAR(HeaderNumber(section.header, "yRate").value_or(1e9), mount.yRate, 0.0005);
     EXPECT_NEAR(HeaderNumber(section.header, "Pixel scale").value_or(0.0) / trueScale, 1.0, 0.01);
     EXPECT_EQ(HeaderNumber(section.header, "Exposure"), 66.0);
+    EXPECT_EQ(section.header.count("Max RA duration"), 0u) << "the default step has no longest correction";
 
     // Both RMS at the section's end, against the run's own samples.
     const std::vector<GuidedFrame>& frames = m_guiding->TrackedFrames();

@@ -277,16 +277,18 @@ TEST_F(GuideLogWriterTest, HeaderCarriesTheCalibrationTheScaleAndTheFrameInterva
         const char* name;
         std::optional<MountCalibration> calibration;
         double imageScale;
+        int maxDurationMs;  // 0: the default step, no longest correction
     };
     const Case cases[] = {
-        {"calibrated", MountCalibration{-178.3, 9.874, -91.2, 10.125}, 1.834},
-        {"turned and mirrored", MountCalibration{88.0, 4.5, 179.5, 4.25}, 0.5},
-        {"never calibrated", std::nullopt, 0.0},
+        {"calibrated", MountCalibration{-178.3, 9.874, -91.2, 10.125}, 1.834, 0},
+        {"turned and mirrored, precise", MountCalibration{88.0, 4.5, 179.5, 4.25}, 0.5, 6000},
+        {"never calibrated", std::nullopt, 0.0, 0},
     };
     for (const Case& c : cases) {
         GuideLogSettings settings = BasicSettings();
         settings.calibration = c.calibration;
         settings.imageScale = c.imageScale;
+        settings.maxDurationMs = c.maxDurationMs;
         settings.exposureMs = 66;
         CGuideLogWriter writer;
         const std::string path = PathOf("header.txt");
@@ -298,6 +300,12 @@ TEST_F(GuideLogWriterTest, HeaderCarriesTheCalibrationTheScaleAndTheFrameInterva
         EXPECT_EQ(header.at("Mount"), "control box on COM1") << c.name;
         EXPECT_EQ(HeaderNumber(header, "Exposure"), 66.0) << c.name;
         EXPECT_EQ(header.at("parity"), "?/?") << c.name;
+        if (c.maxDurationMs > 0) {
+            EXPECT_EQ(HeaderNumber(header, "Max RA duration"), c.maxDurationMs) << c.name;
+            EXPECT_EQ(HeaderNumber(header, "Max DEC duration"), c.maxDurationMs) << c.name;
+        } else {
+            EXPECT_EQ(header.count("Max RA duration"), 0u) << c.name;
+        }
         if (!c.calibration) {
             for (const char* key : {"xAngle", "xRate", "yAngle", "yRate"})
                 EXPECT_EQ(header.at(key), "n/a") << key;
