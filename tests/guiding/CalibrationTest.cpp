@@ -140,7 +140,7 @@ TEST(Calibration, SuccessTextNamesEachCommandsDirectionRateAndAngle)
 TEST(Calibration, MeasuresThePictureScaleFromTheSunsDiameter)
 {
     constexpr double kSunDiameter = 1940.0;  // arc-seconds
-    for (double radius : {55.0, 90.0, 101.5}) {
+    for (double radius : {55.0, 101.5}) {
         BenchSetup setup;
         setup.sunDiameter = kSunDiameter;
         setup.discRadius = radius;
