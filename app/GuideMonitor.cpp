@@ -79,7 +79,7 @@ void CGuideMonitor::Take(const GuideSample& sample)
     case GuideMark::End:
         m_writer.Take(sample, WallTime(QDateTime::currentDateTime()).toStdString());
         if (m_status)
-            m_status(QStringLiteral("\r\n") + QString::fromStdString(m_figures.Summary()));
+            m_status(QStringLiteral("\r\n") + QString::fromStdString(m_figures.Summary(m_sessionScale)));
         break;
     }
 }
@@ -96,12 +96,28 @@ void CGuideMonitor::OpenLog(const GuideSample& start)
     m_logPath = folder.filePath(stem + QStringLiteral(".txt"));
     for (int n = 2; QFileInfo::exists(m_logPath); ++n)
         m_logPath = folder.filePath(stem + QStringLiteral("_%1.txt").arg(n));
-    GuideLogSettings settings;
-    settings.program = "Veskora version " VESKORA_VERSION;
-    settings.mount = "Veskora control box";
-    settings.camera = "webcam, full size = 320 x 240";
+    GuideLogSettings settings = LogSettings();
+    settings.calibrationSection = std::move(m_calibrationSection);
+    m_calibrationSection.clear();
+    m_sessionScale = settings.imageScale;
     // A folder that cannot be made shows as a file that cannot be created.
     QDir().mkpath(folder.path());
     m_writer.Open(QFile::encodeName(m_logPath).toStdString(), settings,
                   WallTime(began).toStdString(), start.time, nullptr);
+}
+
+GuideLogSettings CGuideMonitor::LogSettings() const
+{
+    GuideLogSettings settings;
+    settings.program = "Veskora version " VESKORA_VERSION;
+    settings.mount = "Veskora control box";
+    settings.camera = "webcam, full size = 320 x 240";
+    if (m_settingsSource)
+        m_settingsSource(settings);
+    return settings;
+}
+
+void CGuideMonitor::TakeCalibration(const CalibrationResult& result, const QDateTime& began)
+{
+    m_calibrationSection = CalibrationSectionText(LogSettings(), WallTime(began).toStdString(), result);
 }

@@ -2,13 +2,15 @@
 // How guiding goes, kept beside the panel: the tracker writes each tracked frame into the
 // guide record; once a second, off the frame path, the record feeds the session's guide
 // log and figures. When tracking ends the log is closed and the figures go to the status
-// log in one line.
+// log in one line. A calibration's section goes into the next session's log, before its
+// guiding begins.
 #include "guiding/GuideLogWriter.h"
 #include "guiding/GuideRecorder.h"
 #include "guiding/GuideRing.h"
 #include "guiding/SessionFigures.h"
 #include "tracking/Tracker.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTimer>
 
@@ -21,6 +23,8 @@ QString GuideLogFolder();
 class CGuideMonitor {
 public:
     using StatusSink = std::function<void(const QString&)>;
+    // Adds what the panel knows to a log's settings: the picture's scale, the calibration.
+    using LogSettingsSource = std::function<void(GuideLogSettings&)>;
 
     // Watches the tracker whose state is given until destroyed; status receives the
     // operator's status-log lines, each starting with a line break.
@@ -35,6 +39,12 @@ public:
     // Hands what the record holds to the log and the figures; the timer calls it.
     void Drain();
 
+    void SetLogSettingsSource(LogSettingsSource source) { m_settingsSource = std::move(source); }
+    // The settings a log opened now would carry.
+    GuideLogSettings LogSettings() const;
+    // A successful calibration that began at began: its section waits for the next log.
+    void TakeCalibration(const CalibrationResult& result, const QDateTime& began);
+
     // The record's times from this clock (seconds); the steady clock by default. The
     // stepped simulation gives its virtual time.
     void UseClock(CGuideRecorder::Clock clock) { m_recorder.SetClock(std::move(clock)); }
@@ -48,6 +58,9 @@ private:
 
     TrackerState& m_state;
     StatusSink m_status;
+    LogSettingsSource m_settingsSource;
+    std::string m_calibrationSection;
+    double m_sessionScale = 0.0;  // the picture's scale the running session's log gave
     CGuideRing m_ring;
     CGuideRecorder m_recorder;
     CGuideLogWriter m_writer;

@@ -3,7 +3,10 @@
 // this is the panel's wiring of it.
 #include "app/VeskoraDlg.h"
 
+#include "app/GuideMonitor.h"
+#include "guiding/DiscDiameter.h"
 #include "guiding/DiscMeasurement.h"
+#include "guiding/ephemeris/SunEphemeris.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/dialog/MessageBox.h"
 #include "settings/SideSettings.h"
@@ -137,7 +140,9 @@ void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
     const BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
     const DiscMeasurement disc =
         MeasureDiscBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
-    SendCalibrationCommand(m_calibration.OnFrame(GuidingNow(), disc));
+    const DiscDiameter diameter =
+        MeasureDiscDiameterBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
+    SendCalibrationCommand(m_calibration.OnFrame(GuidingNow(), disc, diameter));
     OnCalibrationEnded();
 }
 
@@ -153,7 +158,9 @@ void CVeskoraDlg::StartCalibration()
         ClearDirections();
     EndLimbWatch();
     m_frameWatchdog.Reset();
-    m_calibration.Start(GuidingNow());
+    m_calibrationBegan = QDateTime::currentDateTime();
+    m_calibration.Start(GuidingNow(),
+                        SunApparentDiameter(static_cast<double>(m_calibrationBegan.toMSecsSinceEpoch()) / 1000.0));
     AppendStatus(Line(kCalibrationStartText));
 }
 
@@ -182,6 +189,8 @@ void CVeskoraDlg::OnCalibrationEnded()
     if (ended.outcome == CalibrationOutcome::Succeeded) {
         SetDirections(ended.directions);
         SetGuideRates(GuideRates{ended.raRate, ended.decRate});
+        KeepCalibrationFigures(ended);
+        m_guideMonitor->TakeCalibration(ended, m_calibrationBegan);
         m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
         ShowLater(DescribeCalibration(ended), ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);

@@ -1,12 +1,16 @@
 // "추적 설정" as the panel keeps it: the guiding mode, the seeing average and the guide
-// rates of the last calibration, in veskora.ini beside the guiding directions.
+// rates, angles and picture scale of the last calibration, in veskora.ini beside the
+// guiding directions.
 #include "app/VeskoraDlg.h"
 
 #include "guiding/GuidingTexts.h"
+#include "guiding/ui/GuideGraphWnd.h"
 #include "guiding/ui/TrackingSettingsDlg.h"
 #include "settings/SideSettings.h"
 
 #include <QSettings>
+
+#include <cmath>
 
 std::optional<GuidingMode> g_guidingModeAtStart;
 
@@ -16,6 +20,9 @@ const QString kModeKey = QStringLiteral("guiding/mode");
 const QString kAverageKey = QStringLiteral("guiding/average");
 const QString kRaRateKey = QStringLiteral("guiding/raRate");
 const QString kDecRateKey = QStringLiteral("guiding/decRate");
+const QString kWestAngleKey = QStringLiteral("guiding/westAngle");
+const QString kNorthAngleKey = QStringLiteral("guiding/northAngle");
+const QString kImageScaleKey = QStringLiteral("guiding/imageScale");
 
 QSettings SideFile()
 {
@@ -28,6 +35,12 @@ std::optional<double> ReadRate(const QSettings& side, const QString& key)
     bool ok = false;
     const double rate = side.value(key).toString().toDouble(&ok);
     return ok && rate > 0.0 && rate < 1e6 ? std::optional<double>(rate) : std::nullopt;
+}
+
+std::optional<double> ReadNumber(const QSettings& side, const QString& key,
+                                 std::optional<double> (*parse)(std::string_view))
+{
+    return parse(side.value(key).toString().toStdString());
 }
 
 }  // namespace
@@ -57,6 +70,17 @@ void CVeskoraDlg::LoadTrackingSettings()
         const auto dec = ReadRate(side, kDecRateKey);
         damaged |= !ra || !dec;
         m_guideRates = ra && dec ? GuideRates{*ra, *dec} : GuideRates{};
+    }
+    if (side.contains(kWestAngleKey) || side.contains(kNorthAngleKey)) {
+        const auto west = ReadNumber(side, kWestAngleKey, ParseAngle);
+        const auto north = ReadNumber(side, kNorthAngleKey, ParseAngle);
+        damaged |= !west || !north;
+        m_guideAngles = west && north ? std::optional(GuideAngles{*west, *north}) : std::nullopt;
+    }
+    if (side.contains(kImageScaleKey)) {
+        const auto scale = ReadNumber(side, kImageScaleKey, ParseImageScale);
+        damaged |= !scale;
+        m_imageScale = scale.value_or(0.0);
     }
     if (damaged) {
         m_guidingSettings = GuidingSettings{};
@@ -95,4 +119,36 @@ void CVeskoraDlg::SetGuideRates(const GuideRates& rates)
     QSettings side = SideFile();
     side.setValue(kRaRateKey, QString::number(rates.ra, 'g', 6));
     side.setValue(kDecRateKey, QString::number(rates.dec, 'g', 6));
+}
+
+void CVeskoraDlg::KeepCalibrationFigures(const CalibrationResult& result)
+{
+    const MountCalibration figures = MountCalibrationOf(result);
+    m_guideAngles = GuideAngles{figures.xAngle, figures.yAngle};
+    QSettings side = SideFile();
+    side.setValue(kWestAngleKey, QString::number(figures.xAngle, 'f', 2));
+    side.setValue(kNorthAngleKey, QString::number(figures.yAngle, 'f', 2));
+    // A calibration that could not measure the disc leaves the scale it had: the optics
+    // set it, not the calibration.
+    if (result.imageScale > 0.0) {
+        m_imageScale = result.imageScale;
+        side.setValue(kImageScaleKey, QString::number(result.imageScale, 'g', 6));
+        if (m_guideGraph)
+            m_guideGraph->SetImageScale(m_imageScale);
+    }
+}
+
+std::optional<MountCalibration> CVeskoraDlg::LogCalibration() const
+{
+    if (!m_guideRates.Known() || !m_guideAngles)
+        return std::nullopt;
+    return MountCalibration{m_guideAngles->west, m_guideRates.ra, m_guideAngles->north, m_guideRates.dec};
+}
+
+void CVeskoraDlg::AddGuideLogSettings(GuideLogSettings& settings) const
+{
+    settings.imageScale = m_imageScale;
+    settings.calibration = LogCalibration();
+    if (m_precise)
+        settings.maxDurationMs = static_cast<int>(std::lround(m_preciseTracking.Guider().Timing().maxPulse * 1000.0));
 }

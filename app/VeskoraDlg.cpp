@@ -78,6 +78,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     ResetTrackerState(g_trackerState);
     m_guideMonitor = std::make_unique<CGuideMonitor>(
         g_trackerState, [this](const QString& line) { AppendStatus(line); });
+    m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
     m_raDirection = 0;
@@ -212,6 +213,7 @@ void CVeskoraDlg::ShowGuideGraph()
         return;
     if (!m_guideGraph)
         m_guideGraph = new CGuideGraphWnd(m_guideMonitor->Ring(), GetWidget());
+    m_guideGraph->SetImageScale(m_imageScale);
     m_guideGraph->show();
     m_guideGraph->raise();
     m_guideGraph->activateWindow();

@@ -4,6 +4,7 @@
 #include "dialogs/PanelSettings.h"
 #include "guiding/Calibration.h"
 #include "guiding/FrameWatchdog.h"
+#include "guiding/GuideLogFormat.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
 #include "guiding/PreciseTracking.h"
@@ -14,6 +15,7 @@
 #include "settings/MotionCommand.h"
 #include "tracking/TrackingPanel.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -104,6 +106,10 @@ public:
     // The guide rates the last calibration measured, kept in veskora.ini.
     const GuideRates& Rates() const { return m_guideRates; }
     void SetGuideRates(const GuideRates& rates);
+    // The picture's scale (arc-seconds per pixel, 0 when never measured) and the
+    // calibration as the guide log's Mount line gives it, kept in veskora.ini.
+    double ImageScale() const { return m_imageScale; }
+    std::optional<MountCalibration> LogCalibration() const;
     // The precise mode ends a correction on time, not at the next frame: when the next
     // end is due on the guiding clock, and what its timer (or a stepped simulation)
     // calls then.
@@ -185,6 +191,9 @@ private:
     void SendCalibrationCommand(std::optional<MotionCommand> command);
     void CancelCalibration();
     void OnCalibrationEnded();
+    // A successful calibration's scale and angles, kept beside its rates.
+    void KeepCalibrationFigures(const CalibrationResult& result);
+    void AddGuideLogSettings(GuideLogSettings& settings) const;
 
     // The camera chosen in "화면설정", kept in veskora.ini by its id.
     void LoadRememberedCamera();
@@ -220,6 +229,8 @@ private:
     GuidingDirections m_guidingDirections;
     GuidingSettings m_guidingSettings;
     GuideRates m_guideRates;
+    std::optional<GuideAngles> m_guideAngles;
+    double m_imageScale = 0.0;
     // Set while a tracking session's limbs are watched, from its first tracked frame.
     bool m_limbWatch = false;
     bool m_precise = false;  // the session guides in the precise mode
@@ -231,6 +242,7 @@ private:
     CFrameWatchdog m_frameWatchdog;
     CCalibration m_calibration;
     CalibrationResult m_lastCalibration;
+    QDateTime m_calibrationBegan;
     QTimer m_guidingTimer;
     QElapsedTimer m_guidingElapsed;
     std::function<double()> m_guidingClock;

@@ -2,6 +2,8 @@
 // float sums of the worst search) and against a peer (OpenCV's phaseCorrelate and
 // matchTemplate on the same patch pairs), all in one run.
 #include "bench/AllocationCounter.h"
+#include "guiding/DiscDiameter.h"
+#include "guiding/DiscMeasurement.h"
 #include "guiding/GuideRecorder.h"
 #include "guiding/PreciseTracking.h"
 #include "bench/LimbFrames.h"
@@ -150,6 +152,23 @@ void BM_GreyConversion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GreyConversion);
+
+// Calibration's work on each frame: the disc's centre, and its diameter for the scale.
+void BM_CalibrationDiscCentre(benchmark::State& state)
+{
+    const FrameBytes& frame = Sun();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasureDiscBgr(frame.data(), frame.size(), kFrameWidth, kFrameHeight));
+}
+BENCHMARK(BM_CalibrationDiscCentre);
+
+void BM_CalibrationDiscDiameter(benchmark::State& state)
+{
+    const FrameBytes& frame = Sun();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasureDiscDiameterBgr(frame.data(), frame.size(), kFrameWidth, kFrameHeight));
+}
+BENCHMARK(BM_CalibrationDiscDiameter);
 
 void RunFrames(benchmark::State& state, const FrameBytes& clean)
 {

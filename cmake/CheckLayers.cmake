@@ -29,6 +29,7 @@ set(layer_veskora_webcam 2)
 set(layer_veskora_skyposition 2)
 set(layer_veskora_guiding 2)
 set(layer_veskora_guiding_ui 2)
+set(layer_veskora_ephemeris 2)
 set(layer_veskora_recording 2)
 set(layer_veskora_panel 3)
 set(layer_veskora 4)
@@ -46,7 +47,7 @@ set(same_layer_edges
     "veskora_guiding -> veskora_settings"
     "veskora_guiding_ui -> veskora_guiding")
 set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_settings veskora_tracking veskora_portname
-    veskora_skyposition veskora_guiding veskora_ser veskora_recording)
+    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording)
 
 if(DEFINED SOURCE)
   set(GRAPH "${WORK}/deps.dot")

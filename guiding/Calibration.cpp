@@ -13,15 +13,24 @@ namespace {
 // motor, or the box's wiring is crossed.
 constexpr double kMaxAxisCosine = 0.5;
 
+// Four drives of at most five seconds at a camera's 15 frames a second, with headroom.
+constexpr std::size_t kExpectedSteps = 4 * 128;
+
 double Length(const PictureMotion& motion)
 {
     return std::hypot(motion.columns, motion.rows);
 }
 
+// The direction of a move, degrees counter-clockwise from the columns.
+double AngleOf(double columns, double rows)
+{
+    return std::atan2(rows, columns) * 180.0 / std::numbers::pi;
+}
+
 // The motion's turn from the nearest picture axis, degrees, -45 to 45.
 double TurnFromAxis(const PictureMotion& motion)
 {
-    const double degrees = std::atan2(motion.rows, motion.columns) * 180.0 / std::numbers::pi;
+    const double degrees = AngleOf(motion.columns, motion.rows);
     return degrees - 90.0 * std::round(degrees / 90.0);
 }
 
@@ -58,9 +67,13 @@ const char* PictureDirection(const PictureMotion& motion)
 
 CCalibration::CCalibration(const CalibrationTiming& timing) : m_timing(timing) {}
 
-void CCalibration::Start(double time)
+void CCalibration::Start(double time, double sunDiameter)
 {
     m_result = {};
+    m_result.steps.reserve(kExpectedSteps);
+    m_sunDiameter = sunDiameter;
+    m_diameterSum = 0.0;
+    m_diameters = 0;
     m_decAxis = false;
     m_lastFrame = m_lastDisc = time;
     Enter(Step::MeasureStart, time);
@@ -71,7 +84,8 @@ bool CCalibration::Running() const
     return m_step != Step::Idle && m_step != Step::Done;
 }
 
-std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc)
+std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc,
+                                                   const DiscDiameter& diameter)
 {
     if (!Running())
         return std::nullopt;
@@ -83,7 +97,13 @@ std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasur
             m_sum.x += disc.x;
             m_sum.y += disc.y;
             ++m_measured;
+            if (diameter.valid) {
+                m_diameterSum += diameter.diameter;
+                ++m_diameters;
+            }
         }
+        if (m_step == Step::DriveOut || m_step == Step::DriveBack)
+            RecordStep();
         if (m_step == Step::DriveOut &&
             std::hypot(m_latest.x - m_legStart.x, m_latest.y - m_legStart.y) >= m_timing.targetMove)
             return EndDriveOut(time);
@@ -163,6 +183,17 @@ void CCalibration::Enter(Step step, double time)
     m_stepStart = time;
     m_sum = {};
     m_measured = 0;
+    m_legSteps = 0;
+}
+
+void CCalibration::RecordStep()
+{
+    const bool out = m_step == Step::DriveOut;
+    const CalibrationLeg leg = m_decAxis ? (out ? CalibrationLeg::North : CalibrationLeg::South)
+                                         : (out ? CalibrationLeg::East : CalibrationLeg::West);
+    const Position& from = out ? m_legStart : m_legOut;
+    m_result.steps.push_back(
+        {leg, ++m_legSteps, m_latest.x - from.x, m_latest.y - from.y, m_latest.x, m_latest.y});
 }
 
 bool CCalibration::Measuring() const
@@ -201,6 +232,9 @@ std::optional<MotionCommand> CCalibration::FinishAxis(double time)
     if (Length(move) < kMinCalibrationMove || !(m_driveTime > 0.0))
         return Refuse(kCalibrationTooSmallText);
     const PictureMotion perSecond{move.columns / m_driveTime, move.rows / m_driveTime};
+    const std::size_t outLeg = m_decAxis ? 2 : 0;
+    m_result.legAngles[outLeg] = AngleOf(m_legOut.x - m_legStart.x, m_legOut.y - m_legStart.y);
+    m_result.legAngles[outLeg + 1] = AngleOf(m_legBack.x - m_legOut.x, m_legBack.y - m_legOut.y);
     if (!m_decAxis) {
         m_result.raPlus = perSecond;
         m_decAxis = true;
@@ -224,6 +258,10 @@ std::optional<MotionCommand> CCalibration::Finish()
     m_result.cameraAngle = TurnFromAxis(ra);
     m_result.angleWarning = LargestTurn(m_result) > kCameraAngleWarning;
     m_result.directions = DirectionsFrom(ra, dec);
+    if (m_diameters > 0) {
+        m_result.discDiameter = m_diameterSum / m_diameters;
+        m_result.imageScale = m_sunDiameter > 0.0 ? m_sunDiameter / m_result.discDiameter : 0.0;
+    }
     m_result.outcome = CalibrationOutcome::Succeeded;
     m_result.message = DescribeCalibration(m_result);
     m_step = Step::Done;
@@ -249,6 +287,10 @@ std::string DescribeCalibration(const CalibrationResult& result)
                   PictureDirection(result.decPlus), result.guideRate, result.raRate, result.decRate,
                   result.cameraAngle);
     std::string described(text);
+    if (result.imageScale > 0.0) {
+        std::snprintf(text, sizeof text, "\n화면 배율 %.2f″/px", result.imageScale);
+        described += text;
+    }
     if (result.angleWarning) {
         std::snprintf(text, sizeof text,
                       "\n카메라가 축에서 %.0f° 돌아가 있습니다. %.0f° 안쪽으로 맞추십시오.",

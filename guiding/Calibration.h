@@ -10,12 +10,16 @@
 // clock tick now and then, and sends each command it answers. Every way out (success,
 // refusal, Cancel) leaves STOP as the last command answered; a lost link or the program
 // ending calls Cancel.
+#include "guiding/DiscDiameter.h"
 #include "guiding/DiscMeasurement.h"
 #include "guiding/GuidingDirections.h"
 #include "settings/MotionCommand.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct PictureMotion {
     double columns = 0.0;
@@ -37,6 +41,20 @@ constexpr double kCameraAngleWarning = 20.0;
 
 enum class CalibrationOutcome { None, Succeeded, Refused, Cancelled };
 
+// The four drives by the way they move the mount: RA+ is East, RA- West, DEC+ North and
+// DEC- South, as the guide log names them.
+enum class CalibrationLeg : std::uint8_t { East, West, North, South };
+
+// One frame of a drive: where the disc was, and how far from where the drive began.
+struct CalibrationStep {
+    CalibrationLeg leg = CalibrationLeg::East;
+    int step = 0;  // from 1 in each drive
+    double dx = 0.0;
+    double dy = 0.0;
+    double x = 0.0;  // the disc's centre; rows from the bottom line
+    double y = 0.0;
+};
+
 struct CalibrationResult {
     CalibrationOutcome outcome = CalibrationOutcome::None;
     std::string message;  // for the operator: what was found, or why it was refused
@@ -50,6 +68,14 @@ struct CalibrationResult {
     // counter-clockwise positive.
     double cameraAngle = 0.0;
     bool angleWarning = false;  // the camera is turned more than 20 degrees from an axis
+    // Every frame of the four drives, and each drive's move as measured, in degrees
+    // counter-clockwise from the columns, in CalibrationLeg order.
+    std::vector<CalibrationStep> steps;
+    std::array<double, 4> legAngles{};
+    // The disc's diameter, pixels, over the frames measured at rest, and the picture's
+    // scale it gives, arc-seconds per pixel; 0 when either is unknown.
+    double discDiameter = 0.0;
+    double imageScale = 0.0;
 };
 
 class CCalibration {
@@ -57,11 +83,14 @@ public:
     explicit CCalibration(const CalibrationTiming& timing = {});
 
     // Begins again from the start; the first command comes after the first measurement.
-    // Times are seconds on one clock that never goes back.
-    void Start(double time);
+    // Times are seconds on one clock that never goes back. sunDiameter is the Sun's
+    // apparent diameter in arc-seconds, 0 when unknown: with it the disc gives the scale.
+    void Start(double time, double sunDiameter = 0.0);
 
-    // A frame arrived with this disc measurement. Answers the command to send now, if any.
-    std::optional<MotionCommand> OnFrame(double time, const DiscMeasurement& disc);
+    // A frame arrived with this disc measurement and, if taken, its diameter. Answers the
+    // command to send now, if any.
+    std::optional<MotionCommand> OnFrame(double time, const DiscMeasurement& disc,
+                                         const DiscDiameter& diameter = {});
     // The clock moved on without a frame.
     std::optional<MotionCommand> OnTick(double time);
     // Ends a running calibration: answers STOP. Nothing when none runs.
@@ -81,6 +110,7 @@ private:
     void Enter(Step step, double time);
     bool Measuring() const;
     bool TakeAverage(Position& position);
+    void RecordStep();
     std::optional<MotionCommand> BeginDrive(double time);
     std::optional<MotionCommand> EndDriveOut(double time);
     std::optional<MotionCommand> FinishAxis(double time);
@@ -102,8 +132,13 @@ private:
     Position m_legStart;
     Position m_legOut;
     Position m_legBack;
+    double m_sunDiameter = 0.0;
+    double m_diameterSum = 0.0;
+    int m_diameters = 0;
+    int m_legSteps = 0;
 };
 
 // The text shown after a successful calibration: each command's picture direction, the
-// directions found, the guide rate and the camera's angle, with the warning when due.
+// directions found, the guide rate and the camera's angle, the picture's scale when
+// measured, with the warning when due.
 std::string DescribeCalibration(const CalibrationResult& result);

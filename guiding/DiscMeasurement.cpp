@@ -1,19 +1,12 @@
 #include "guiding/DiscMeasurement.h"
 
+#include "guiding/DiscPicture.h"
+
 #include <array>
 #include <optional>
 
 namespace {
 
-// The sky is the level a tenth of the pixels stay under, the disc the level only one
-// pixel in two hundred exceeds: the disc must cover at least that much of the picture.
-constexpr double kSkyShare = 0.10;
-constexpr double kDiscShare = 0.995;
-// Below this the picture is clouds or a closed cap, not the Sun.
-constexpr int kMinContrast = 24;
-// The weighting starts a quarter of the way from the sky to the disc: above the sky's
-// noise, below the darkened limb (four tenths of the centre's brightness on the Sun).
-constexpr double kThresholdShare = 0.25;
 constexpr int kMinArea = 100;
 
 struct GreyPicture {
@@ -22,51 +15,10 @@ struct GreyPicture {
     std::uint8_t At(int x, int y) const { return grey[static_cast<std::size_t>(y) * width + x]; }
 };
 
-struct BgrPicture {
-    const std::uint8_t* data;
-    std::size_t rowBytes;
-    std::uint8_t At(int x, int y) const
-    {
-        const std::uint8_t* pixel = data + static_cast<std::size_t>(y) * rowBytes + 3u * x;
-        return static_cast<std::uint8_t>((29u * pixel[0] + 150u * pixel[1] + 77u * pixel[2] + 128u) >> 8);
-    }
-};
-
-bool SizeInRange(int width, int height)
-{
-    return width > 0 && height > 0 && width <= kMaxDiscPictureSide && height <= kMaxDiscPictureSide;
-}
-
-int LevelAtShare(const std::array<std::uint32_t, 256>& histogram, std::uint64_t pixels, double share)
-{
-    const auto wanted = static_cast<std::uint64_t>(share * static_cast<double>(pixels));
-    std::uint64_t seen = 0;
-    for (int level = 0; level < 256; ++level) {
-        seen += histogram[level];
-        if (seen > wanted)
-            return level;
-    }
-    return 255;
-}
-
-// The level between sky and disc that the measurements work from; none when the picture
-// holds no disc clearly brighter than the sky.
-std::optional<double> DiscThreshold(const std::array<std::uint32_t, 256>& histogram, std::uint64_t pixels)
-{
-    const int sky = LevelAtShare(histogram, pixels, kSkyShare);
-    const int disc = LevelAtShare(histogram, pixels, kDiscShare);
-    if (disc - sky < kMinContrast)
-        return std::nullopt;
-    return sky + kThresholdShare * (disc - sky);
-}
-
 template <typename Picture>
 DiscMeasurement Measure(const Picture& picture, int width, int height)
 {
-    std::array<std::uint32_t, 256> histogram{};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ++histogram[picture.At(x, y)];
+    const LevelHistogram histogram = HistogramOf(picture, width, height);
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     DiscMeasurement result;
     result.problem = DiscProblem::NoDisc;
@@ -140,11 +92,11 @@ void AddChord(const std::uint8_t* line, std::ptrdiff_t stride, int length, doubl
 
 DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int height)
 {
-    if (!columns || !SizeInRange(width, height))
+    if (!columns || !PictureSizeFits(width, height))
         return {};
     // Every few pixels and every other line are enough for the levels and the chords, and
     // take a fraction of the time.
-    std::array<std::uint32_t, 256> histogram{};
+    LevelHistogram histogram{};
     const auto all = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     std::uint64_t pixels = 0;
     for (std::uint64_t i = 0; i < all; i += kLevelStride, ++pixels)
@@ -175,18 +127,16 @@ DiscMeasurement FitDiscByChords(const std::uint8_t* columns, int width, int heig
 
 DiscMeasurement MeasureDisc(const std::uint8_t* grey, int width, int height)
 {
-    if (!grey || !SizeInRange(width, height))
+    if (!grey || !PictureSizeFits(width, height))
         return {};
     return Measure(GreyPicture{grey, width}, width, height);
 }
 
 DiscMeasurement MeasureDiscBgr(const std::uint8_t* data, std::size_t size, int width, int height)
 {
-    if (!data || !SizeInRange(width, height))
+    if (!data || !PictureSizeFits(width, height))
         return {};
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3u + 3u) & ~std::size_t{3};
-    const std::size_t needed = rowBytes * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 3u;
-    if (size < needed)
+    if (!BgrFrameFits(size, width, height))
         return {};
-    return Measure(BgrPicture{data, rowBytes}, width, height);
+    return Measure(BgrPicture{data, BgrRowBytes(width)}, width, height);
 }

@@ -17,13 +17,16 @@ bool CGuideLogWriter::Open(const std::string& path, const GuideLogSettings& sett
     m_failed = false;
     m_hasPending = false;
     m_rows = 0;
+    m_figures = CSessionFigures();
+    m_imageScale = settings.imageScale;
     m_startTime = startTime;
     m_file = OpenRegularFileForWriting(path, "w", error);
     if (!m_file) {
         m_failed = true;
         return false;
     }
-    Write(LogOpenedText(settings, wallTime) + GuidingBeginsText(settings, wallTime));
+    Write(LogOpenedText(settings, wallTime) + settings.calibrationSection +
+          GuidingBeginsText(settings, wallTime));
     if (!Flush()) {
         if (error)
             *error = std::strerror(errno);
@@ -36,6 +39,7 @@ void CGuideLogWriter::Take(const GuideSample& sample, const std::string& wallTim
 {
     if (!m_file)
         return;
+    m_figures.Add(sample);
     switch (sample.mark) {
     case GuideMark::Start:
         return;
@@ -46,7 +50,7 @@ void CGuideLogWriter::Take(const GuideSample& sample, const std::string& wallTim
         return;
     case GuideMark::End:
         WritePending(sample.time);
-        Write(GuidingEndsText(wallTime));
+        Write(SessionRmsText(m_figures.Rms(), m_imageScale) + GuidingEndsText(wallTime));
         Flush();
         Close();
         return;

@@ -3,7 +3,7 @@
 // once the next sample shows how long its command stayed in force; Flush hands the rows
 // to the system, so a process killed after a flush leaves them all in the file. A file
 // that cannot be opened or written is given up for the rest of the session; the caller
-// tells the operator once.
+// tells the operator once. The section ends with both RMS of the frames it holds.
 #include "guiding/GuideLogFormat.h"
 
 #include <cstdio>
@@ -16,8 +16,9 @@ public:
     CGuideLogWriter(const CGuideLogWriter&) = delete;
     CGuideLogWriter& operator=(const CGuideLogWriter&) = delete;
 
-    // Creates the file and writes the header and the guiding-begins section. False, with
-    // the system's reason, when the file cannot be created or written.
+    // Creates the file and writes the header, the calibration section the settings carry
+    // and the guiding-begins section. False, with the system's reason, when the file
+    // cannot be created or written.
     bool Open(const std::string& path, const GuideLogSettings& settings,
               const std::string& wallTime, double startTime, std::string* error);
     // A frame or the end mark, in record order. wallTime names the moment of an end mark.
@@ -40,4 +41,6 @@ private:
     bool m_hasPending = false;
     GuideSample m_pending;
     int m_rows = 0;
+    CSessionFigures m_figures;
+    double m_imageScale = 0.0;
 };

@@ -13,6 +13,16 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+std::optional<double> ParseNumber(std::string_view text, double least, double most)
+{
+    text = Trimmed(text);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value >= least && value <= most))
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::string_view ModeToText(GuidingMode mode)
@@ -39,4 +49,14 @@ std::optional<int> ParseAverageFrames(std::string_view text)
         value > kMaxAverageFrames)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> ParseImageScale(std::string_view text)
+{
+    return ParseNumber(text, 0.01, 3600.0);
+}
+
+std::optional<double> ParseAngle(std::string_view text)
+{
+    return ParseNumber(text, -180.0, 180.0);
 }

@@ -33,3 +33,17 @@ struct GuideRates {
 
     bool Known() const { return ra > 0.0 && dec > 0.0; }
 };
+
+// The picture's scale in arc-seconds per pixel, as the Sun's disc measured it in the last
+// calibration; kept in veskora.ini as guiding/imageScale. A value read from the file: a
+// number from 0.01 to 3600, else nothing.
+std::optional<double> ParseImageScale(std::string_view text);
+// The directions the West (RA-) and North (DEC+) guide commands move the picture, in
+// degrees counter-clockwise from the columns, as the guide log's Mount line gives them;
+// kept as guiding/westAngle and guiding/northAngle.
+struct GuideAngles {
+    double west = 0.0;
+    double north = 0.0;
+};
+// An angle read from the file: degrees from -180 to 180, else nothing.
+std::optional<double> ParseAngle(std::string_view text);

@@ -60,6 +60,7 @@ enum class PreciseEvent { None, LimbLost, LimbFound, GaveUp, Runaway };
 class CPreciseGuider {
 public:
     explicit CPreciseGuider(const PreciseTiming& timing = {});
+    const PreciseTiming& Timing() const { return m_timing; }
 
     // Guiding begins with these directions, calibrated rates and seeing average (frames).
     void Start(double time, const GuidingDirections& directions, const GuideRates& rates,

@@ -1,8 +1,33 @@
 #include "guiding/SessionFigures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// The spread about the mean from the sums: the shifts are whole pixels of at most 15, so
+// the sums are exact and nothing cancels badly.
+double Spread(double sum, double sumSquares, int count)
+{
+    if (count <= 0)
+        return 0.0;
+    const double mean = sum / count;
+    return std::sqrt(std::max(sumSquares / count - mean * mean, 0.0));
+}
+
+std::string Length(double pixels, double imageScale)
+{
+    char text[64];
+    if (imageScale > 0.0)
+        std::snprintf(text, sizeof text, "%.2f px (%.2f″)", pixels, pixels * imageScale);
+    else
+        std::snprintf(text, sizeof text, "%.2f px", pixels);
+    return text;
+}
+
+}  // namespace
 
 void CSessionFigures::Add(const GuideSample& sample)
 {
@@ -26,6 +51,8 @@ void CSessionFigures::Add(const GuideSample& sample)
         ++m_lostFrames;
         return;
     }
+    m_sumW += sample.shiftW;
+    m_sumH += sample.shiftH;
     m_sumSquaresW += static_cast<double>(sample.shiftW) * sample.shiftW;
     m_sumSquaresH += static_cast<double>(sample.shiftH) * sample.shiftH;
     if (std::abs(sample.shiftW) <= kBand && std::abs(sample.shiftH) <= kBand)
@@ -44,20 +71,29 @@ double CSessionFigures::RmsH() const
     return measured > 0 ? std::sqrt(m_sumSquaresH / measured) : 0.0;
 }
 
+SessionRms CSessionFigures::Rms() const
+{
+    const int measured = m_frames - m_lostFrames;
+    return {RmsW(), RmsH(), Spread(m_sumW, m_sumSquaresW, measured), Spread(m_sumH, m_sumSquaresH, measured)};
+}
+
 double CSessionFigures::ShareInsideBand() const
 {
     return m_frames > 0 ? static_cast<double>(m_insideBand) / m_frames : 0.0;
 }
 
-std::string CSessionFigures::Summary() const
+std::string CSessionFigures::Summary(double imageScale) const
 {
     const double seconds = Duration() > 0.0 ? Duration() : 0.0;
     const int minutes = static_cast<int>(seconds / 60.0);
-    char text[256];
+    const SessionRms rms = Rms();
+    char text[512];
     std::snprintf(text, sizeof text,
-                  "추적 요약: %d분 %.1f초, %d프레임, RA RMS %.2f px, DEC RMS %.2f px, "
-                  "±%d px 안 %.1f%%, 놓친 프레임 %d, 보정 명령 %d회",
-                  minutes, seconds - minutes * 60.0, m_frames, RmsW(), RmsH(), kBand,
-                  100.0 * ShareInsideBand(), m_lostFrames, m_commands);
+                  "추적 요약: %d분 %.1f초, %d프레임, 기준 대비 RA RMS %s, DEC RMS %s, "
+                  "평균 대비 RA RMS %s, DEC RMS %s, ±%d px 안 %.1f%%, 놓친 프레임 %d, 보정 명령 %d회",
+                  minutes, seconds - minutes * 60.0, m_frames, Length(rms.referenceRa, imageScale).c_str(),
+                  Length(rms.referenceDec, imageScale).c_str(), Length(rms.meanRa, imageScale).c_str(),
+                  Length(rms.meanDec, imageScale).c_str(), kBand, 100.0 * ShareInsideBand(), m_lostFrames,
+                  m_commands);
     return text;
 }

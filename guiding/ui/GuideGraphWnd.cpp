@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QStandardItemModel>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -68,10 +69,13 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent)
 
     m_span = new QComboBox(this);
     m_span->addItems({QStringLiteral("30초"), QStringLiteral("2분"), QStringLiteral("10분")});
+    m_unit = new QComboBox(this);
+    m_unit->addItems({QStringLiteral("px"), QStringLiteral("″")});
     m_rms = new QLabel(this);
     m_command = new QLabel(this);
     auto* top = new QHBoxLayout;
     top->addWidget(m_span);
+    top->addWidget(m_unit);
     top->addWidget(m_rms, 1);
     top->addWidget(m_command);
 
@@ -79,16 +83,12 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent)
     m_timeAxis = new QValueAxis;
     m_timeAxis->setTitleText(QStringLiteral("초"));
     m_shiftAxis = new QValueAxis;
-    m_shiftAxis->setRange(-kAxisLimit, kAxisLimit);
-    m_shiftAxis->setTitleText(QStringLiteral("px"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_shiftAxis, Qt::AlignLeft);
 
-    auto* bandTop = new QLineSeries(m_chart);
-    auto* bandBottom = new QLineSeries(m_chart);
-    bandTop->append({QPointF(-kSpans[2], kBand), QPointF(0.0, kBand)});
-    bandBottom->append({QPointF(-kSpans[2], -kBand), QPointF(0.0, -kBand)});
-    auto* band = new QAreaSeries(bandTop, bandBottom);
+    m_bandTop = new QLineSeries(m_chart);
+    m_bandBottom = new QLineSeries(m_chart);
+    auto* band = new QAreaSeries(m_bandTop, m_bandBottom);
     band->setName(QStringLiteral("±3 px"));
     band->setColor(QColor(120, 200, 120, 70));
     band->setBorderColor(QColor(120, 200, 120, 140));
@@ -123,6 +123,8 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent)
     layout->addWidget(view, 1);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    connect(m_unit, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    SetImageScale(0.0);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
     m_refreshTimer.start(kRefreshMs);
     Refresh();
@@ -152,6 +154,28 @@ double CGuideGraphWnd::SpanSeconds() const
     return kSpans[m_span->currentIndex() < 0 ? 0 : m_span->currentIndex()];
 }
 
+void CGuideGraphWnd::SetImageScale(double arcSecondsPerPixel)
+{
+    m_imageScale = arcSecondsPerPixel > 0.0 ? arcSecondsPerPixel : 0.0;
+    // Arc-seconds only once a calibration has measured the scale.
+    if (auto* items = qobject_cast<QStandardItemModel*>(m_unit->model()))
+        items->item(1)->setEnabled(m_imageScale > 0.0);
+    if (m_imageScale <= 0.0)
+        m_unit->setCurrentIndex(0);
+    Redraw();
+}
+
+void CGuideGraphWnd::ChooseUnit(int index)
+{
+    if (index == 0 || m_imageScale > 0.0)
+        m_unit->setCurrentIndex(index);
+}
+
+double CGuideGraphWnd::UnitFactor() const
+{
+    return m_unit->currentIndex() == 1 ? m_imageScale : 1.0;
+}
+
 void CGuideGraphWnd::Refresh()
 {
     m_ring.ReadFrom(m_next, [this](const GuideSample& sample) { m_samples.push_back(sample); });
@@ -164,6 +188,8 @@ void CGuideGraphWnd::Redraw()
 {
     const double span = SpanSeconds();
     const double now = m_samples.empty() ? 0.0 : m_samples.back().time;
+    // Shifts, band, lanes and RMS all scale with the unit, so the picture stays the same.
+    const double unit = UnitFactor();
     QList<QPointF> shiftW;
     QList<QPointF> shiftH;
     QList<QPointF> commands[5];
@@ -180,10 +206,10 @@ void CGuideGraphWnd::Redraw()
         const double x = sample.time - now;
         switch (sample.mark) {
         case GuideMark::Start:
-            starts.append(QPointF(x, kMarkerLane));
+            starts.append(QPointF(x, kMarkerLane * unit));
             continue;
         case GuideMark::End:
-            ends.append(QPointF(x, kMarkerLane));
+            ends.append(QPointF(x, kMarkerLane * unit));
             inForce = MotionCommand::Stop;  // tracking's end sends STOP when moving
             continue;
         case GuideMark::Frame:
@@ -191,12 +217,12 @@ void CGuideGraphWnd::Redraw()
         }
         inForce = sample.command;
         commands[static_cast<int>(sample.command)].append(
-            QPointF(x, sample.command == MotionCommand::Stop ? kStopLane : kCorrectionLane));
-        shiftW.append(QPointF(x, sample.shiftW));
-        shiftH.append(QPointF(x, sample.shiftH));
+            QPointF(x, (sample.command == MotionCommand::Stop ? kStopLane : kCorrectionLane) * unit));
+        shiftW.append(QPointF(x, sample.shiftW * unit));
+        shiftH.append(QPointF(x, sample.shiftH * unit));
         if (sample.lost) {
-            lost.append(QPointF(x, sample.shiftW == 15 || sample.shiftW == -15 ? sample.shiftW
-                                                                                : sample.shiftH));
+            lost.append(QPointF(x, (sample.shiftW == 15 || sample.shiftW == -15 ? sample.shiftW
+                                                                                 : sample.shiftH) * unit));
             continue;
         }
         sumW += static_cast<double>(sample.shiftW) * sample.shiftW;
@@ -211,11 +237,18 @@ void CGuideGraphWnd::Redraw()
     m_startMarks->replace(starts);
     m_endMarks->replace(ends);
     m_timeAxis->setRange(-span, 0.0);
+    m_shiftAxis->setRange(-kAxisLimit * unit, kAxisLimit * unit);
+    const bool arcSeconds = m_unit->currentIndex() == 1;
+    const QString unitName = arcSeconds ? QStringLiteral("″") : QStringLiteral(" px");
+    m_shiftAxis->setTitleText(arcSeconds ? QStringLiteral("″") : QStringLiteral("px"));
+    m_bandTop->replace({QPointF(-kSpans[2], kBand * unit), QPointF(0.0, kBand * unit)});
+    m_bandBottom->replace({QPointF(-kSpans[2], -kBand * unit), QPointF(0.0, -kBand * unit)});
 
     const double rmsW = measured > 0 ? std::sqrt(sumW / measured) : 0.0;
     const double rmsH = measured > 0 ? std::sqrt(sumH / measured) : 0.0;
-    m_rms->setText(QStringLiteral("RMS  RA %1 px   DEC %2 px")
-                       .arg(rmsW, 0, 'f', 2)
-                       .arg(rmsH, 0, 'f', 2));
+    m_rms->setText(QStringLiteral("RMS  RA %1%3   DEC %2%3")
+                       .arg(rmsW * unit, 0, 'f', 2)
+                       .arg(rmsH * unit, 0, 'f', 2)
+                       .arg(unitName));
     m_command->setText(QStringLiteral("지금 명령: %1").arg(QString::fromUtf8(CommandName(inForce))));
 }

@@ -2,8 +2,9 @@
 // "추적 그래프": the shifts of every tracked frame over the last 30 s, 2 min or 10 min,
 // with the +-3 px band where no correction is sent, each frame's command in its own
 // colour, lost limbs, the start and end of tracking, each axis's RMS over the span shown
-// and the command now in force. It reads the guide record on a timer; the frame path
-// never waits for it.
+// and the command now in force, in pixels or, once calibration has measured the picture's
+// scale, in arc-seconds. It reads the guide record on a timer; the frame path never
+// waits for it.
 #include "guiding/GuideRing.h"
 
 #include <QTimer>
@@ -30,9 +31,15 @@ public:
     // The span shown: 0 for 30 s, 1 for 2 min, 2 for 10 min.
     void ChooseSpan(int index);
     double SpanSeconds() const;
+    // The picture's scale in arc-seconds per pixel; 0 (unknown) leaves only pixels.
+    void SetImageScale(double arcSecondsPerPixel);
+    // The unit shown: 0 for px, 1 for arc-seconds.
+    void ChooseUnit(int index);
 
 private:
     void Redraw();
+    // What one pixel is in the unit shown.
+    double UnitFactor() const;
     QScatterSeries* AddMarks(const QString& name, const QColor& colour, double size, bool square);
 
     const CGuideRing& m_ring;
@@ -41,11 +48,15 @@ private:
     QTimer m_refreshTimer;
 
     QComboBox* m_span = nullptr;
+    QComboBox* m_unit = nullptr;
+    double m_imageScale = 0.0;
     QLabel* m_rms = nullptr;
     QLabel* m_command = nullptr;
     QChart* m_chart = nullptr;
     QValueAxis* m_timeAxis = nullptr;
     QValueAxis* m_shiftAxis = nullptr;
+    QLineSeries* m_bandTop = nullptr;
+    QLineSeries* m_bandBottom = nullptr;
     QLineSeries* m_shiftW = nullptr;
     QLineSeries* m_shiftH = nullptr;
     QScatterSeries* m_commandMarks[5] = {};  // in MotionCommand order

@@ -302,6 +302,44 @@ INSTANTIATE_TEST_SUITE_P(
         SideFileCase{"AllDamaged", "mode=fast\naverage=0\nraRate=-1\ndecRate=x\n", {}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The picture's scale and the calibration's angles, which the guide log's header carries.
+struct CalibrationFiguresCase {
+    const char* name;
+    const char* guiding;
+    double imageScale;       // as the panel holds it; 0 unknown
+    bool mountCalibration;   // the rates and both angles known
+    bool damaged;
+};
+
+class CalibrationFiguresFileTest : public TrackingSettingsTest,
+                                   public ::testing::WithParamInterface<CalibrationFiguresCase> {};
+
+TEST_P(CalibrationFiguresFileTest, LoadsGoodValuesDefaultsDamagedOnesWithOneLine)
+{
+    const CalibrationFiguresCase& c = GetParam();
+    WriteSideFile(std::string("[guiding]\nraRate=9.5\ndecRate=10.25\n") + c.guiding);
+    StartPanel();
+    EXPECT_DOUBLE_EQ(Panel().ImageScale(), c.imageScale);
+    const std::optional<MountCalibration> calibration = Panel().LogCalibration();
+    ASSERT_EQ(calibration.has_value(), c.mountCalibration);
+    if (calibration) {
+        EXPECT_EQ(*calibration, (MountCalibration{-1.5, 9.5, -89.25, 10.25}));
+    }
+    EXPECT_EQ(StatusText().count(kDamagedLine), c.damaged ? 1 : 0) << StatusText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibrationFiguresFileTest,
+    ::testing::Values(
+        CalibrationFiguresCase{"Good", "imageScale=1.83\nwestAngle=-1.5\nnorthAngle=-89.25\n", 1.83, true, false},
+        CalibrationFiguresCase{"BeforeAnyScale", "westAngle=-1.5\nnorthAngle=-89.25\n", 0.0, true, false},
+        CalibrationFiguresCase{"ScaleZero", "imageScale=0\n", 0.0, false, true},
+        CalibrationFiguresCase{"ScaleLetters", "imageScale=wide\n", 0.0, false, true},
+        CalibrationFiguresCase{"AngleOutOfRange", "imageScale=1.83\nwestAngle=400\nnorthAngle=-89.25\n", 1.83,
+                               false, true},
+        CalibrationFiguresCase{"NorthAngleMissing", "westAngle=-1.5\n", 0.0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- --guiding-mode: this run's mode, the file untouched ----
 
 struct ModeAtStartCase {

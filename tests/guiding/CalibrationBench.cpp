@@ -1,12 +1,17 @@
 #include "tests/guiding/CalibrationBench.h"
 
+#include "guiding/DiscDiameter.h"
 #include "guiding/DiscMeasurement.h"
 
 #include <cmath>
 
 CCalibrationBench::CCalibrationBench(const BenchSetup& setup)
     : m_setup(setup),
-      m_renderer(5),
+      m_renderer(5, [&setup] {
+          SunAppearance sun;
+          sun.radius = setup.discRadius;
+          return sun;
+      }()),
       m_frame(std::make_unique<std::array<std::uint8_t, CSunRenderer::kFrameBytes>>())
 {
 }
@@ -14,7 +19,7 @@ CCalibrationBench::CCalibrationBench(const BenchSetup& setup)
 void CCalibrationBench::Run()
 {
     double time = 0.0;
-    m_calibration.Start(time);
+    m_calibration.Start(time, m_setup.sunDiameter);
     while (m_calibration.Running() && time < 60.0) {
         if (time >= m_setup.cancelAt) {
             Apply(m_calibration.Cancel(), time);
@@ -32,7 +37,12 @@ void CCalibrationBench::Run()
             m_renderer.Render(x, y, *m_frame);
             const DiscMeasurement disc = MeasureDiscBgr(m_frame->data(), m_frame->size(),
                                                         CSunRenderer::kWidth, CSunRenderer::kHeight);
-            Apply(m_calibration.OnFrame(time, disc), time);
+            const DiscDiameter diameter =
+                m_setup.sunDiameter > 0.0
+                    ? MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
+                                             CSunRenderer::kHeight)
+                    : DiscDiameter{};
+            Apply(m_calibration.OnFrame(time, disc, diameter), time);
         }
         // A clock tick between frames, as a timer would give.
         Advance(kFrameInterval / 2);

@@ -21,6 +21,10 @@ struct BenchSetup {
     double discGoneAt = 1e9;           // from then on the Sun is out of the picture
     double framesStopAt = 1e9;         // from then on only clock ticks arrive
     double cancelAt = 1e9;
+    // The Sun's apparent diameter in arc-seconds: when set, every frame's disc diameter
+    // is measured too and the calibration gives the picture's scale.
+    double sunDiameter = 0.0;
+    double discRadius = 90.0;  // pixels, as drawn
 };
 
 struct AnsweredCommand {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -132,6 +133,62 @@ TEST(Calibration, SuccessTextNamesEachCommandsDirectionRateAndAngle)
     EXPECT_NE(message.find("RA+는 화면을 왼쪽으로, DEC+는 아래로 움직입니다"), std::string::npos) << message;
     EXPECT_NE(message.find("가이드 속도 10.0 px/s"), std::string::npos) << message;
     EXPECT_NE(message.find("카메라 각도"), std::string::npos) << message;
+}
+
+// The Sun drawn at a known size under a known apparent diameter: the scale the
+// calibration reports is that ratio, and its text says it.
+TEST(Calibration, MeasuresThePictureScaleFromTheSunsDiameter)
+{
+    constexpr double kSunDiameter = 1940.0;  // arc-seconds
+    for (double radius : {55.0, 101.5}) {
+        BenchSetup setup;
+        setup.sunDiameter = kSunDiameter;
+        setup.discRadius = radius;
+        setup.jitterSigma = 0.3;
+        CCalibrationBench bench(setup);
+        bench.Run();
+        const CalibrationResult& result = bench.Result();
+        ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+        const double truth = kSunDiameter / (2.0 * radius);
+        EXPECT_NEAR(result.imageScale / truth, 1.0, 0.01) << "radius " << radius;
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "화면 배율 %.2f″/px", result.imageScale);
+        EXPECT_NE(result.message.find(shown), std::string::npos) << result.message;
+    }
+    // Without the Sun's apparent diameter there is no scale, and the text does not guess.
+    CCalibrationBench unknown(BenchSetup{});
+    unknown.Run();
+    EXPECT_EQ(unknown.Result().imageScale, 0.0);
+    EXPECT_EQ(unknown.Result().message.find("화면 배율"), std::string::npos);
+}
+
+// Every frame of the four drives is kept in order, numbered from 1 in each, measured from
+// where its drive began; each drive's angle is the way it moved the picture.
+TEST(Calibration, KeepsEachDrivesFramesAndAngle)
+{
+    BenchSetup setup;  // RA+ left, DEC+ down, and no drift to turn the drives
+    setup.drift = {0.0, 0.0};
+    CCalibrationBench bench(setup);
+    bench.Run();
+    const CalibrationResult& result = bench.Result();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+    const CalibrationLeg order[] = {CalibrationLeg::East, CalibrationLeg::West, CalibrationLeg::North,
+                                    CalibrationLeg::South};
+    std::size_t next = 0;
+    for (CalibrationLeg leg : order) {
+        int expectedStep = 1;
+        for (; next < result.steps.size() && result.steps[next].leg == leg; ++next, ++expectedStep)
+            EXPECT_EQ(result.steps[next].step, expectedStep);
+        EXPECT_GT(expectedStep, 5) << "a drive of at least five frames";
+    }
+    EXPECT_EQ(next, result.steps.size()) << "drives out of order";
+    const CalibrationStep& first = result.steps.front();
+    EXPECT_NEAR(first.x - first.dx, 160.0, 0.1) << "measured from where the drive began";
+    const double expectedAngles[] = {180.0, 0.0, -90.0, 90.0};
+    for (std::size_t leg = 0; leg < 4; ++leg) {
+        const double off = std::remainder(result.legAngles[leg] - expectedAngles[leg], 360.0);
+        EXPECT_NEAR(off, 0.0, 1.0) << "leg " << leg;
+    }
 }
 
 struct RefusalCase {

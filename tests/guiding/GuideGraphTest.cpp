@@ -107,3 +107,39 @@ TEST_F(GuideGraphTest, CommandInForceFollowsTheRecordAndTheEnd)
     EXPECT_EQ(LabelStarting(graph, "지금"), QStringLiteral("지금 명령: STOP"));
     EXPECT_EQ(Series(graph, "끝")->count(), 1);
 }
+
+// The same frames in arc-seconds once the scale is known: shifts, the band and the RMS
+// all scaled; with no scale only pixels can be chosen.
+TEST_F(GuideGraphTest, ArcSecondsOnceTheScaleIsKnown)
+{
+    CGuideGraphWnd graph(m_ring);
+    graph.ChooseSpan(0);
+    struct Case {
+        const char* name;
+        double scale;
+        int unit;
+        double factor;  // what a pixel is drawn as
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"no scale, arc-seconds asked for", 0.0, 1, 1.0, " px"},
+        {"scale, pixels", 2.5, 0, 1.0, " px"},
+        {"scale, arc-seconds", 2.5, 1, 2.5, "″"},
+    };
+    for (const Case& c : cases) {
+        graph.SetImageScale(c.scale);
+        graph.ChooseUnit(c.unit);
+        const QXYSeries* ra = Series(graph, "RA");
+        ASSERT_NE(ra, nullptr);
+        EXPECT_DOUBLE_EQ(ra->at(0).y(), 1.0 * c.factor) << c.name;
+        EXPECT_DOUBLE_EQ(Series(graph, "DEC")->at(0).y(), -2.0 * c.factor) << c.name;
+        const QString rms = QStringLiteral("RMS  RA %1%3   DEC %2%3")
+                                .arg(std::sqrt(84.0 / 60.0) * c.factor, 0, 'f', 2)
+                                .arg(2.0 * c.factor, 0, 'f', 2)
+                                .arg(QString::fromUtf8(c.suffix));
+        EXPECT_EQ(LabelStarting(graph, "RMS"), rms) << c.name;
+    }
+    // A scale forgotten again takes the arc-seconds away.
+    graph.SetImageScale(0.0);
+    EXPECT_DOUBLE_EQ(Series(graph, "RA")->at(0).y(), 1.0);
+}

@@ -86,7 +86,14 @@ TEST(SessionFigures, SummaryLineNamesEveryFigure)
     std::vector<Frame> frames(150, Frame{1, -2, S});
     frames[10] = {15, 0, S};
     frames[20] = {5, 0, RP};
-    const std::string line = Session(frames, 0.0, 0.5).Summary();
-    EXPECT_EQ(line, "추적 요약: 1분 15.0초, 150프레임, RA RMS 1.08 px, DEC RMS 1.99 px, "
-                    "±3 px 안 98.7%, 놓친 프레임 1, 보정 명령 1회");
+    const CSessionFigures figures = Session(frames, 0.0, 0.5);
+    // The limb parked at (1, -2): about the reference the RMS is mostly that offset, about
+    // the mean only the one correction's frame.
+    EXPECT_EQ(figures.Summary(), "추적 요약: 1분 15.0초, 150프레임, 기준 대비 RA RMS 1.08 px, DEC RMS 1.99 px, "
+                                 "평균 대비 RA RMS 0.33 px, DEC RMS 0.16 px, "
+                                 "±3 px 안 98.7%, 놓친 프레임 1, 보정 명령 1회");
+    // With the picture's scale, each also in arc-seconds.
+    EXPECT_EQ(figures.Summary(2.0), "추적 요약: 1분 15.0초, 150프레임, 기준 대비 RA RMS 1.08 px (2.16″), "
+                                    "DEC RMS 1.99 px (3.99″), 평균 대비 RA RMS 0.33 px (0.65″), "
+                                    "DEC RMS 0.16 px (0.33″), ±3 px 안 98.7%, 놓친 프레임 1, 보정 명령 1회");
 }
