@@ -132,6 +132,9 @@ void CVeskoraDlg::ReportPreciseEvent(PreciseEvent event)
     case PreciseEvent::GaveUp:
         EndTrackingFor(kDiscGoneText, kDiscGoneBoxText);
         break;
+    case PreciseEvent::LimbsNotFound:
+        EndTrackingFor(kLimbsNotFoundText, kLimbsNotFoundBoxText);
+        break;
     case PreciseEvent::Runaway:
         OnRunaway();
         break;

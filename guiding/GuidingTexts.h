@@ -64,6 +64,12 @@ inline constexpr std::string_view kDiscGoneText =
 inline constexpr std::string_view kDiscGoneBoxText =
     "태양 원반이 화면에 없어 모터를 정지하고 추적을 멈췄습니다.\n"
     "태양을 화면 안에 넣고 추적점을 다시 지정하십시오.";
+// The precise mode saw the disc but did not find the limbs again within ten seconds.
+inline constexpr std::string_view kLimbsNotFoundText =
+    "추적 실패: 10초 안에 림을 다시 찾지 못해 모터를 정지하고 추적을 멈췄습니다.";
+inline constexpr std::string_view kLimbsNotFoundBoxText =
+    "림을 다시 찾지 못해 모터를 정지하고 추적을 멈췄습니다.\n"
+    "추적점을 다시 지정하십시오.";
 // The precise mode was chosen before any calibration gave it guide rates.
 inline constexpr std::string_view kPreciseNeedsRatesText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다. 이번 추적은 기본 추적으로 합니다.";

@@ -11,8 +11,14 @@
 //
 // When a limb is lost (no trusted match for two frames), everything stops and the disc
 // found over the whole frame takes the limbs' place until the Sun is back where the limbs
-// can be read; without a disc for three seconds guiding gives up. A correction that moves
-// the picture the wrong way twice in a row stops guiding as the runaway guard does.
+// can be read; without a disc for three seconds guiding gives up, and so it does when the
+// limbs are not found again within ten seconds while the disc is in view.
+//
+// A correction is judged against the scatter of the readings before and after it. One
+// that moves the picture the wrong way clearly, or twice in a row, is followed by a test:
+// a pulse of known length towards the reference; only when the test too moves the
+// picture the wrong way does guiding stop, as the runaway guard does. Where both axes are
+// far out, the farther is corrected first.
 //
 // A plain object fed numbers: the caller hands it every tracked frame's limb errors and,
 // when it asks, the disc's centre; it answers the commands to send, and when its next
@@ -31,6 +37,7 @@ struct PreciseTiming {
     double leadTime = 3.0;     // seconds of drift a correction aims past zero, up to a band
     int lostFrames = 2;        // frames in a row without a trusted limb before it is lost
     double giveUpAfter = 3.0;  // seconds without the disc while lost before giving up
+    double refindWithin = 10.0;  // seconds the disc may be seen while the limbs are not found
     double discRefresh = 1.0;  // seconds between disc readings while the limbs hold
 };
 
@@ -55,7 +62,8 @@ struct GuideCommands {
 };
 
 // What the operator must hear of, once, as it happens.
-enum class PreciseEvent { None, LimbLost, LimbFound, GaveUp, Runaway };
+// LimbsNotFound: the disc is in view but the limbs were not found again in time.
+enum class PreciseEvent { None, LimbLost, LimbFound, GaveUp, LimbsNotFound, Runaway };
 
 class CPreciseGuider {
 public:
@@ -101,15 +109,20 @@ private:
         double corrected = 0.0;
         double fitOrigin = 0.0;
         double fitW = 0.0, fitT = 0.0, fitTT = 0.0, fitD = 0.0, fitTD = 0.0, fitLast = 0.0;
+        int offLine = 0;  // readings in a row far off the line, not yet taken into it
         double drift = 0.0;
         bool driftKnown = false;
         // What the box's delay and the blind time after each correction add on the drift's
         // side, learnt from the readings' mean and taken off the aim.
         double aimBias = 0.0;
-        // The correction whose result the next reading judges.
+        // The correction whose result the next reading judges, and the scatter of the
+        // reading it started from.
         bool judging = false;
-        double beforeError = 0.0, beforeTime = 0.0, pulseSize = 0.0;
+        double beforeError = 0.0, beforeTime = 0.0, pulseSize = 0.0, beforeScatter = 0.0;
+        double beforeDrift = 0.0;
         int wrongWay = 0;
+        bool testing = false;    // the next correction is a test of the directions
+        bool testPulse = false;  // the correction judged is such a test
         bool confirmed = false;  // a correction on this axis has been seen to bring it back
         // The gears' play: what a correction that reverses the last one loses, learnt
         // from the shortfall of such corrections and added to the next.
@@ -141,6 +154,7 @@ private:
     bool m_lost = false;
     int m_badFrames = 0;
     int m_goodFrames = 0;
+    double m_lostSince = 0.0;
     std::optional<DiscCentre> m_discZero;  // the disc's centre with both limbs at zero
     double m_lastDisc = 0.0;
     double m_discReadAt = -1e9;
