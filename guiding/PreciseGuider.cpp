@@ -93,8 +93,9 @@ void GuideCommands::Add(MotionCommand command)
 CPreciseGuider::CPreciseGuider(const PreciseTiming& timing) : m_timing(timing) {}
 
 void CPreciseGuider::Start(double time, const GuidingDirections& directions, const GuideRates& rates,
-                           int averageFrames)
+                           int averageFrames, BoxKind box)
 {
+    m_box = box;
     const GuidingDirections used = IsValid(directions) ? directions : GuidingDirections{};
     m_columns = Axis{};
     m_rows = Axis{};
@@ -202,8 +203,22 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
     const bool holdRows = farColumns && !(farRows && !columnsFirst);
     m_columns.lastError = columns.error;
     m_rows.lastError = rows.error;
-    const bool startColumns = !holdColumns && Update(m_columns, time, columns.error);
-    const bool startRows = !holdRows && Update(m_rows, time, rows.error);
+    bool startColumns = false;
+    bool startRows = false;
+    if (m_box == BoxKind::OneAtATime) {
+        // An axis waits while the other's command runs, and the farther is read first: a
+        // second command would end the first.
+        if (columnsFirst) {
+            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, columns.error);
+            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, rows.error);
+        } else {
+            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, rows.error);
+            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, columns.error);
+        }
+    } else {
+        startColumns = !holdColumns && Update(m_columns, time, columns.error);
+        startRows = !holdRows && Update(m_rows, time, rows.error);
+    }
     if (m_event == PreciseEvent::Runaway) {
         m_columns.pulsing = m_rows.pulsing = false;
         commands = Stop();

@@ -7,7 +7,8 @@
 // axis is not read again until the box's delay and a frame have passed after its STOP:
 // what is still in flight is never corrected twice. Both axes are corrected in the same
 // frame when both are out; since STOP stops both, the longer one is sent again when the
-// shorter ends.
+// shorter ends. A box that runs one command at a time gets one axis's correction at a
+// time, the farther axis first.
 //
 // When a limb is lost (no trusted match for two frames), everything stops and the disc
 // found over the whole frame takes the limbs' place until the Sun is back where the limbs
@@ -69,9 +70,10 @@ class CPreciseGuider {
 public:
     explicit CPreciseGuider(const PreciseTiming& timing = {});
 
-    // Guiding begins with these directions, calibrated rates and seeing average (frames).
+    // Guiding begins with these directions, calibrated rates, seeing average (frames) and
+    // kind of box.
     void Start(double time, const GuidingDirections& directions, const GuideRates& rates,
-               int averageFrames);
+               int averageFrames, BoxKind box = BoxKind::BothAxes);
     bool Running() const { return m_running; }
 
     // A tracked frame, with the disc's centre when DiscWanted asked for it and it was found.
@@ -147,6 +149,7 @@ private:
     Axis m_columns;
     Axis m_rows;
     int m_average = 1;
+    BoxKind m_box = BoxKind::BothAxes;
     // The box's delay, one for both axes, from the frames that catch a correction half done.
     double m_latency = 0.0;
     bool m_latencyKnown = false;

@@ -30,6 +30,7 @@ struct Scene {
     // often just after a correction ends.
     double gust = 0.0;
     unsigned seed = 7;
+    BoxKind box = BoxKind::BothAxes;  // the box's kind, and the guider is told it
 };
 
 constexpr int kGustFrames = 3;
@@ -55,7 +56,7 @@ public:
 
     void Start()
     {
-        m_guider.Start(m_time, {}, RatesOf(m_scene), m_average);
+        m_guider.Start(m_time, {}, RatesOf(m_scene), m_average, m_scene.box);
     }
 
     void Frame()
@@ -152,6 +153,9 @@ private:
 
     void Apply(MotionCommand command)
     {
+        // A box that runs one command at a time ends the other axis's motion.
+        if (m_scene.box == BoxKind::OneAtATime)
+            m_ra.direction = m_dec.direction = 0;
         switch (command) {
         case MotionCommand::RaPlus: m_ra.direction = 1; break;
         case MotionCommand::RaMinus: m_ra.direction = -1; break;
@@ -503,6 +507,54 @@ TEST(PreciseGuider, ACorrectMountIsNeverTakenForARunaway)
             const double bound = std::max(c.seeing, 0.5);
             EXPECT_LE(figures.rmsX, bound) << what;
             EXPECT_LE(figures.rmsY, bound) << what;
+        }
+    }
+}
+
+// A box that runs one command at a time, told so: one axis is corrected at a time, the
+// farther first, so no correction is cut short by the other's command; the limb is held
+// at 2 px/s of drift, with a late box, and through diagonal knocks.
+TEST(PreciseGuider, CorrectsOneAxisAtATimeOnABoxThatRunsOneCommand)
+{
+    for (int latency : {0, 3}) {
+        for (double knock : {0.0, 8.0, 30.0}) {
+            Scene scene;
+            scene.driftX = 2.0;
+            scene.driftY = 1.0;
+            scene.latencyFrames = latency;
+            scene.box = BoxKind::OneAtATime;
+            CModelTelescope model(scene);
+            model.Start();
+            model.Run(60.0);
+            const double knockedAt = model.m_time;
+            model.Knock(knock, -knock);
+            model.Run(600.0);
+            const std::string what = "latency " + std::to_string(latency) + ", knock " + std::to_string(knock);
+            for (const auto& event : model.m_events) {
+                EXPECT_TRUE(event.event == PreciseEvent::LimbLost || event.event == PreciseEvent::LimbFound)
+                    << what << ": event " << static_cast<int>(event.event) << " at " << event.time;
+            }
+            // Never a second axis's command while one runs.
+            MotionCommand running = MotionCommand::Stop;
+            for (const auto& sent : model.m_sent) {
+                EXPECT_TRUE(running == MotionCommand::Stop || sent.command == MotionCommand::Stop)
+                    << what << ": " << static_cast<int>(sent.command) << " at " << sent.time;
+                running = sent.command;
+            }
+            const std::optional<double> back = [&]() -> std::optional<double> {
+                for (const auto& frame : model.m_frames) {
+                    if (frame.time > knockedAt && std::abs(frame.x) <= 1.0 && std::abs(frame.y) <= 1.0)
+                        return frame.time - knockedAt;
+                }
+                return std::nullopt;
+            }();
+            ASSERT_TRUE(back) << what;
+            EXPECT_LT(*back, 10.0) << what;
+            // An axis drifts while it waits for the other's command: a little above the
+            // 0.45 px such a scene keeps on a box that runs both.
+            const Figures figures = Measure(model, knockedAt + 20.0);
+            EXPECT_LE(figures.rmsX, 0.55) << what;
+            EXPECT_LE(figures.rmsY, 0.55) << what;
         }
     }
 }
