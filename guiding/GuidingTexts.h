@@ -79,6 +79,10 @@ inline constexpr std::string_view kTrackingSettingsTitle = "추적 설정";
 inline constexpr std::string_view kDefaultModeText = "기본 추적";
 inline constexpr std::string_view kPreciseModeText = "정밀 추적";
 inline constexpr std::string_view kAverageFramesText = "시상 평균 프레임 수";
+// The control box's kind: both axes at once (the default) or one command at a time.
+inline constexpr std::string_view kBoxKindText = "컨트롤 박스";
+inline constexpr std::string_view kBoxBothAxesText = "두 축을 함께 움직임";
+inline constexpr std::string_view kBoxOneAtATimeText = "한 번에 한 명령만 실행";
 // Under "정밀 추적" while no calibration has measured the guide rates.
 inline constexpr std::string_view kPreciseNeedsCalibrationText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다.";

@@ -102,6 +102,39 @@ TEST_F(PreciseLoop, HoldsTheLimbsToAFractionOfAPixelWithALateBox)
     EXPECT_TRUE(m_guiding->Tracking());
 }
 
+// A box that runs one command at a time, and "추적 설정" says so: at 2 px/s of drift
+// and a diagonal knock, one axis is corrected at a time and both limbs are held.
+TEST_F(PreciseLoop, HoldsTheLimbsOnABoxThatRunsOneCommandAtATime)
+{
+    ObservatoryOptions options;
+    options.mount.driftX = 2.0;
+    options.mount.driftY = 1.0;
+    options.boxOneAtATime = true;
+    Start(options, false, GuidingSettings{GuidingMode::Precise, 1, BoxKind::OneAtATime});
+    m_guiding->Run(10.0);
+    const double knockedAt = Now();
+    m_guiding->Knock(8.0, 8.0);
+    m_guiding->Run(60.0);
+
+    const std::optional<double> back = TimeToSettle(m_guiding->TrackedFrames(), knockedAt, 1.0);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_LT(*back, 10.0);
+    const GuidingFigures figures = MeasureGuiding(m_guiding->TrackedFrames(), knockedAt + 20.0);
+    EXPECT_LE(figures.rmsX, 0.55);
+    EXPECT_LE(figures.rmsY, 0.55);
+    EXPECT_FALSE(BoxShown(kRunawayBoxText));
+    EXPECT_TRUE(m_guiding->Tracking());
+    // Never an axis command while the other axis's runs: each follows a STOP.
+    m_guiding->Observatory().ReadBox();
+    std::uint8_t running = 'S';
+    for (const auto& received : m_guiding->Observatory().Box().Received()) {
+        if (received.time < knockedAt)
+            continue;
+        EXPECT_TRUE(running == 'S' || received.value == 'S') << received.value << " at " << received.time;
+        running = received.value;
+    }
+}
+
 // Knocked out of the limbs' search: the readout says so, the mount stops, the disc brings
 // the Sun back and the limbs take over; the loss and the return are told once each.
 TEST_F(PreciseLoop, ComesBackFromAKnockBeyondTheSearch)
