@@ -34,6 +34,8 @@ struct CalibrationTiming {
 // about.
 constexpr double kMinCalibrationMove = 3.0;
 constexpr double kCameraAngleWarning = 20.0;
+// A guide rate whose measurement may be off by more than this share is warned about.
+constexpr double kRateUncertaintyWarning = 0.1;
 
 enum class CalibrationOutcome { None, Succeeded, Refused, Cancelled };
 
@@ -50,6 +52,10 @@ struct CalibrationResult {
     // counter-clockwise positive.
     double cameraAngle = 0.0;
     bool angleWarning = false;  // the camera is turned more than 20 degrees from an axis
+    // How far the slower-measured of the two rates may be off, as a share of it: the
+    // scatter of the disc's frames in each averaged position, carried into the move.
+    double rateUncertainty = 0.0;
+    bool rateWarning = false;  // more than kRateUncertaintyWarning
 };
 
 class CCalibration {
@@ -80,7 +86,8 @@ private:
     MotionCommand PlusCommand() const;
     void Enter(Step step, double time);
     bool Measuring() const;
-    bool TakeAverage(Position& position);
+    // The mean of the frames measured, and its variance on each picture axis.
+    bool TakeAverage(Position& position, Position& variance);
     std::optional<MotionCommand> BeginDrive(double time);
     std::optional<MotionCommand> EndDriveOut(double time);
     std::optional<MotionCommand> FinishAxis(double time);
@@ -98,10 +105,14 @@ private:
     double m_lastDisc = 0.0;
     Position m_latest;
     Position m_sum;
+    Position m_sumSquares;
     int m_measured = 0;
     Position m_legStart;
     Position m_legOut;
     Position m_legBack;
+    Position m_startVariance;
+    Position m_outVariance;
+    Position m_backVariance;
 };
 
 // The text shown after a successful calibration: each command's picture direction, the
