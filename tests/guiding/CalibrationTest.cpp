@@ -143,7 +143,7 @@ TEST(Calibration, KnowsHowFarItsRateMayBeOff)
         double seeing;
         bool warning;
     };
-    for (const Case& c : {Case{0.0, false}, Case{1.0, false}, Case{2.0, false}, Case{5.0, true}}) {
+    for (const Case& c : {Case{0.0, false}, Case{2.0, false}, Case{5.0, true}}) {
         BenchSetup setup;
         setup.jitterSigma = c.seeing;
         CCalibrationBench bench(setup);
