@@ -17,6 +17,7 @@ constexpr double kMinFitWeight = 5.0;
 constexpr double kMinFitSpan = 1.0;
 constexpr double kFitJump = 3.0;
 constexpr double kFitJumpScatter = 5.0;
+// Readings off the line for fewer frames in a row than this are a gust, left out of it.
 constexpr int kGustFrames = 4;
 // Once the readings' own scatter exceeds this (pixels, after the average), the error is
 // read off the drift's line rather than the last frames: seeing shakes the picture, not
@@ -47,15 +48,16 @@ constexpr double kFarBands = 2.0;
 constexpr double kCrossHold = 4.0;
 // Limbs and disc must agree to this many pixels before the limbs are trusted again.
 constexpr double kHandOver = 3.0;
-// A correction judged wrong: the picture moved the wrong way by a quarter of the
-// correction and by more than this many times the readings' scatter, twice in a row.
+// A correction looks wrong when the picture moved the wrong way by a quarter of it and by
+// more than kLooksWrongScatter times the scatter of the move as read, twice in a row; a
+// test then decides. kWrongWayScatter times that scatter is a move clearly seen.
 constexpr double kWrongWayShare = 0.25;
 constexpr double kWrongWayScatter = 4.0;
 constexpr double kLooksWrongScatter = 2.0;
 constexpr int kWrongWayLimit = 2;
 // A move beyond this many times the correction was not made by it.
 constexpr double kKnockShare = 1.6;
-// A move the wrong way by most of the correction is enough at once.
+// A move the wrong way by nearly half the correction calls for the test at once...
 constexpr double kPlainlyWrongShare = 0.45;
 // A wrong-looking correction is tested with a pulse of this many times the readings'
 // scatter, between these many pixels: more stays clear of the search's edge. The test
@@ -64,6 +66,7 @@ constexpr double kTestScatter = 6.0;
 constexpr double kTestMove = 3.0;
 constexpr double kMaxTestMove = 5.0;
 constexpr double kTestWrongShare = 0.5;
+// ...and so does any move the wrong way while the axis is this many pixels out.
 constexpr double kTestWhenFar = 5.0;
 // The largest correction on an axis not yet seen to answer the right way, pixels.
 constexpr double kProbeMove = 2.0;
@@ -336,10 +339,11 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
     }
     const bool knocked = highest - lowest > kFitJump + kFarScatter * axis.noise;
     const double restScatter = axis.noise / std::sqrt(static_cast<double>(kept));
-    double restMean = all / kept + axis.drift * (time - times / kept);
+    const double restMean = all / kept + axis.drift * (time - times / kept);
     if (axis.judging) {
         // The last correction is judged on enough frames to see it through the scatter of
-        // both the reading before it and the frames after it; no other starts before.
+        // both the reading before it and the frames after it; no other starts before. A
+        // knock voids the judgement, and a test voided so is sent again.
         if (knocked) {
             axis.judging = false;
             axis.testing = axis.testing || axis.testPulse;
@@ -444,7 +448,7 @@ void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double sigm
             axis.backlash = 0.5 * (axis.backlash + shortfall);
     }
     // A jump far larger than the correction could make is the tube knocked, not the
-    // correction: it says nothing of the directions. A test it was is made again.
+    // correction: it says nothing of the directions. A test voided so is sent again.
     if (moved > kKnockShare * size + scatter) {
         axis.testing = axis.testPulse;
         return;
@@ -468,9 +472,9 @@ void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double sigm
         return;
     }
     // Looking wrong only calls for the test: a looser bar, so a reversed axis is tested
-    // before the limb leaves the search even under seeing.
-    // Far out, a correction that did not bring the axis back is tested at once: the test
-    // costs little there, and waiting lets a reversed axis carry the limb away.
+    // before the limb leaves the search even under seeing. Far out, a correction that did
+    // not bring the axis back is tested at once: waiting lets a reversed axis carry the
+    // limb away.
     const bool farOut = std::abs(estimate) > kTestWhenFar;
     if (moved > kWrongWayShare * size && (moved > kLooksWrongScatter * sigma || farOut)) {
         const bool plain = moved > kPlainlyWrongShare * size || farOut;
