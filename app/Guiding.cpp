@@ -193,7 +193,8 @@ void CVeskoraDlg::OnCalibrationEnded()
         m_guideMonitor->TakeCalibration(ended, m_calibrationBegan);
         m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
-        ShowLater(DescribeCalibration(ended), ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+        ShowLater(DescribeCalibration(ended),
+                  ended.angleWarning || ended.rateWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
     } else {
         AppendStatus(Line(ended.message));
         if (ended.outcome == CalibrationOutcome::Refused)

@@ -43,7 +43,8 @@ void CVeskoraDlg::StartLimbWatch(double now)
     if (m_guidingSettings.mode == GuidingMode::Precise && !m_precise)
         AppendStatus(Line(kPreciseNeedsRatesText));
     if (m_precise) {
-        m_preciseTracking.Start(now, m_guidingDirections, m_guideRates, m_guidingSettings.averageFrames);
+        m_preciseTracking.Start(now, m_guidingDirections, m_guideRates, m_guidingSettings.averageFrames,
+                                m_guidingSettings.box);
         m_preciseTimer.setSingleShot(true);
         m_preciseTimer.setTimerType(Qt::PreciseTimer);
         QObject::disconnect(&m_preciseTimer, nullptr, nullptr, nullptr);
@@ -131,6 +132,9 @@ void CVeskoraDlg::ReportPreciseEvent(PreciseEvent event)
         break;
     case PreciseEvent::GaveUp:
         EndTrackingFor(kDiscGoneText, kDiscGoneBoxText);
+        break;
+    case PreciseEvent::LimbsNotFound:
+        EndTrackingFor(kLimbsNotFoundText, kLimbsNotFoundBoxText);
         break;
     case PreciseEvent::Runaway:
         OnRunaway();

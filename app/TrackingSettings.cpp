@@ -1,6 +1,6 @@
-// "추적 설정" as the panel keeps it: the guiding mode, the seeing average and the guide
-// rates, angles and picture scale of the last calibration, in veskora.ini beside the
-// guiding directions.
+// "추적 설정" as the panel keeps it: the guiding mode, the seeing average, the control box's
+// kind and the guide rates, angles and picture scale of the last calibration, in
+// veskora.ini beside the guiding directions.
 #include "app/VeskoraDlg.h"
 
 #include "guiding/GuidingTexts.h"
@@ -18,6 +18,7 @@ namespace {
 
 const QString kModeKey = QStringLiteral("guiding/mode");
 const QString kAverageKey = QStringLiteral("guiding/average");
+const QString kBoxKey = QStringLiteral("guiding/box");
 const QString kRaRateKey = QStringLiteral("guiding/raRate");
 const QString kDecRateKey = QStringLiteral("guiding/decRate");
 const QString kWestAngleKey = QStringLiteral("guiding/westAngle");
@@ -65,6 +66,11 @@ void CVeskoraDlg::LoadTrackingSettings()
         damaged |= !frames;
         m_guidingSettings.averageFrames = frames.value_or(1);
     }
+    if (side.contains(kBoxKey)) {
+        const auto box = ParseBoxKind(side.value(kBoxKey).toString().toStdString());
+        damaged |= !box;
+        m_guidingSettings.box = box.value_or(BoxKind::BothAxes);
+    }
     if (side.contains(kRaRateKey) || side.contains(kDecRateKey)) {
         const auto ra = ReadRate(side, kRaRateKey);
         const auto dec = ReadRate(side, kDecRateKey);
@@ -102,6 +108,7 @@ void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
     QSettings side = SideFile();
     side.setValue(kModeKey, QString::fromLatin1(ModeToText(settings.mode).data()));
     side.setValue(kAverageKey, settings.averageFrames);
+    side.setValue(kBoxKey, QString::fromLatin1(BoxKindToText(settings.box).data()));
 }
 
 void CVeskoraDlg::ShowTrackingSettings()

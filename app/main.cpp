@@ -55,6 +55,12 @@ int main(int argc, char** argv)
                        "to the mount acting on it (default 0)."),
         QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOption(latency);
+    const QCommandLineOption box(
+        QStringLiteral("sim-box"),
+        QStringLiteral("With --simulate: a control box that runs both axes at once (both-axes, "
+                       "the default) or one command at a time (one-at-a-time)."),
+        QStringLiteral("kind"), QStringLiteral("both-axes"));
+    parser.addOption(box);
     const QCommandLineOption desktop(
         QStringLiteral("desktop"),
         QStringLiteral("Started from the desktop menu: keep veskora.inf in the user's data "
@@ -132,6 +138,12 @@ int main(int argc, char** argv)
         return 2;
     }
     simulated.commandLatency = latencyMs / 1000.0;
+    const std::optional<BoxKind> boxKind = ParseBoxKind(parser.value(box).toStdString());
+    if (!boxKind) {
+        std::fprintf(stderr, "veskora: --sim-box takes both-axes or one-at-a-time\n");
+        return 2;
+    }
+    simulated.boxOneAtATime = *boxKind == BoxKind::OneAtATime;
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,

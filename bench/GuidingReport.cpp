@@ -34,6 +34,8 @@ struct Scene {
     int latencyFrames = 0;  // the box's command latency, in frame intervals
     double seeing = 0.0;  // σ of the shake, pixels
     double backlash = 2.0;  // pixels of play per axis
+    int averageFrames = 0;  // frames the precise mode averages; 0: the report's
+    BoxKind box = BoxKind::BothAxes;  // the box's kind, and 추적 설정 says so
 };
 
 std::vector<Scene> Scenes()
@@ -65,6 +67,24 @@ std::vector<Scene> Scenes()
         scene.seeing = seeing;
         scenes.push_back(scene);
     }
+    for (double seeing : {1.0, 2.0}) {
+        Scene scene = base;
+        scene.name = "seeing " + QString::number(seeing).toStdString() + " average 5";
+        scene.seeing = seeing;
+        scene.averageFrames = 5;
+        scenes.push_back(scene);
+    }
+    Scene late = base;
+    late.name = "latency 3 seeing 1";
+    late.latencyFrames = 3;
+    late.seeing = 1.0;
+    scenes.push_back(late);
+    Scene oneCommand = base;
+    oneCommand.name = "one-command box drift 2";
+    oneCommand.driftX = 2.0;
+    oneCommand.driftY = 1.0;
+    oneCommand.box = BoxKind::OneAtATime;
+    scenes.push_back(oneCommand);
     return scenes;
 }
 
@@ -83,6 +103,7 @@ ObservatoryOptions OptionsFor(const Scene& scene)
     options.mount.jitterSigma = scene.seeing;
     options.mount.backlash = scene.backlash;
     options.commandLatency = scene.latencyFrames * CSteppedGuiding::kFrameInterval;
+    options.boxOneAtATime = scene.box == BoxKind::OneAtATime;
     return options;
 }
 
@@ -103,7 +124,8 @@ std::string StartTracking(CSteppedGuiding& guiding, const Scene& scene, GuidingM
                 return "calibration: " + calibration.message;
             guiding.SetDirections(calibration.directions);
         }
-        guiding.UseMode({GuidingMode::Precise, report.averageFrames});
+        guiding.UseMode({GuidingMode::Precise, scene.averageFrames > 0 ? scene.averageFrames : report.averageFrames,
+                         scene.box});
     }
     guiding.ClickLimbsWhereTheDiscIs();
     if (!guiding.Tracking())
@@ -121,7 +143,7 @@ std::vector<std::string> HoldCells(const Scene& scene, GuidingMode mode, const R
 {
     CSteppedGuiding guiding(OptionsFor(scene));
     if (const std::string failure = StartTracking(guiding, scene, mode, report); !failure.empty())
-        return {failure, "", "", "", "", "", ""};
+        return {failure, "", "", "", "", "", "", ""};
     guiding.Run(report.minutes * 60.0);
 
     const double from = *guiding.TrackingStart() + kSettling;
@@ -135,7 +157,8 @@ std::vector<std::string> HoldCells(const Scene& scene, GuidingMode mode, const R
             Figure(figures.largestY, 2),
             Figure(activity.changes / judgedMinutes, 0),
             Figure(activity.reversals / judgedMinutes, 1),
-            std::to_string(figures.lostLimbFrames)};
+            std::to_string(figures.lostLimbFrames),
+            guiding.Tracking() ? "yes" : "no"};
 }
 
 // One mode's cells of a knock's row.
@@ -196,14 +219,16 @@ void PrintHoldTable(const ReportOptions& report, const QRegularExpression& filte
                 "each limb against its reference, RA limb along the columns (x), DEC limb "
                 "along the rows (y). Changes: command bytes differing from the one before; "
                 "reversals: motions opposite to the axis's last, begun within %.0f s of its "
-                "end; lost-limb frames: readouts showing 15 or -15.\n\n",
+                "end; lost-limb frames: readouts showing 15 or -15; tracking: still on at the "
+                "end (no: a guard stopped it). Rows naming an average set the precise mode's; "
+                "the one-command box runs one command at a time and 추적 설정 says so.\n\n",
                 report.minutes, CSteppedGuiding::kFrameInterval * 1000.0, kSettling,
                 CSteppedGuiding::kFrameInterval * 1000.0, report.averageFrames,
                 report.givenRates ? "given the scene's guide rate on both axes"
                                   : "with the rates its calibration measured first",
                 kReversalWindow);
     PrintHeader("scene", {"RMS x (px)", "RMS y (px)", "largest x (px)", "largest y (px)",
-                          "changes/min", "reversals/min", "lost-limb frames"});
+                          "changes/min", "reversals/min", "lost-limb frames", "tracking"});
     for (const Scene& scene : Scenes()) {
         if (!filter.match(QString::fromStdString(scene.name)).hasMatch())
             continue;
@@ -215,20 +240,25 @@ void PrintHoldTable(const ReportOptions& report, const QRegularExpression& filte
 void PrintKnockTable(const ReportOptions& report, const QRegularExpression& filter)
 {
     std::printf("\nKnocks at the base scene: tracked %.0f s, the tube knocked (the pointing "
-                "jumps), watched %.0f s more. Back: seconds from the knock until both limbs "
+                "jumps along the columns, the rows, or both by as much), watched %.0f s more. Back: seconds from the knock until both limbs "
                 "are within 1 px of their references and stay so for 1 s (never: not within "
                 "the run). Lost-limb frames, the status log's lines the panel wrote and those "
                 "telling a lost limb (\"%s\") are counted from the knock; tracking: still on "
                 "at the end.\n\n",
                 kBeforeKnock, kAfterKnock, std::string(kLimbLostText).c_str());
     PrintHeader("knock", {"back (s)", "lost-limb frames", "status lines", "lost told", "tracking"});
+    struct Direction {
+        const char* name;
+        double x, y;
+    };
+    const Direction directions[] = {{"columns", 1.0, 0.0}, {"rows", 0.0, 1.0}, {"diagonal", 1.0, 1.0}};
     for (double knock : kKnocks) {
-        for (bool alongColumns : {true, false}) {
-            const std::string name = "knock " + Figure(knock, 0) + (alongColumns ? " columns" : " rows");
+        for (const Direction& direction : directions) {
+            const std::string name = "knock " + Figure(knock, 0) + " " + direction.name;
             if (!filter.match(QString::fromStdString(name)).hasMatch())
                 continue;
-            const double dx = alongColumns ? knock : 0.0;
-            const double dy = alongColumns ? 0.0 : knock;
+            const double dx = knock * direction.x;
+            const double dy = knock * direction.y;
             PrintRow(name, KnockCells(dx, dy, GuidingMode::Default, report),
                      KnockCells(dx, dy, GuidingMode::Precise, report));
         }

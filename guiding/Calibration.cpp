@@ -96,6 +96,8 @@ std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasur
         if (Measuring()) {
             m_sum.x += disc.x;
             m_sum.y += disc.y;
+            m_sumSquares.x += disc.x * disc.x;
+            m_sumSquares.y += disc.y * disc.y;
             ++m_measured;
             if (diameter.valid) {
                 m_diameterSum += diameter.diameter;
@@ -124,7 +126,7 @@ std::optional<MotionCommand> CCalibration::OnTick(double time)
     case Step::MeasureStart:
         if (elapsed < m_timing.measure)
             break;
-        if (!TakeAverage(m_legStart))
+        if (!TakeAverage(m_legStart, m_startVariance))
             return Refuse(kCalibrationDiscLostText);
         return BeginDrive(time);
     case Step::DriveOut:
@@ -138,7 +140,7 @@ std::optional<MotionCommand> CCalibration::OnTick(double time)
     case Step::MeasureOut:
         if (elapsed < m_timing.measure)
             break;
-        if (!TakeAverage(m_legOut))
+        if (!TakeAverage(m_legOut, m_outVariance))
             return Refuse(kCalibrationDiscLostText);
         Enter(Step::DriveBack, time);
         return Opposite(PlusCommand());
@@ -154,7 +156,7 @@ std::optional<MotionCommand> CCalibration::OnTick(double time)
     case Step::MeasureBack:
         if (elapsed < m_timing.measure)
             break;
-        if (!TakeAverage(m_legBack))
+        if (!TakeAverage(m_legBack, m_backVariance))
             return Refuse(kCalibrationDiscLostText);
         return FinishAxis(time);
     case Step::Idle:
@@ -182,6 +184,7 @@ void CCalibration::Enter(Step step, double time)
     m_step = step;
     m_stepStart = time;
     m_sum = {};
+    m_sumSquares = {};
     m_measured = 0;
     m_legSteps = 0;
 }
@@ -201,11 +204,17 @@ bool CCalibration::Measuring() const
     return m_step == Step::MeasureStart || m_step == Step::MeasureOut || m_step == Step::MeasureBack;
 }
 
-bool CCalibration::TakeAverage(Position& position)
+bool CCalibration::TakeAverage(Position& position, Position& variance)
 {
     if (m_measured == 0)
         return false;
-    position = {m_sum.x / m_measured, m_sum.y / m_measured};
+    const double n = m_measured;
+    position = {m_sum.x / n, m_sum.y / n};
+    // One frame tells nothing of the scatter: taken as none.
+    auto ofMean = [n](double sum, double squares) {
+        return n > 1.0 ? std::max(squares - sum * sum / n, 0.0) / (n - 1.0) / n : 0.0;
+    };
+    variance = {ofMean(m_sum.x, m_sumSquares.x), ofMean(m_sum.y, m_sumSquares.y)};
     return true;
 }
 
@@ -235,6 +244,14 @@ std::optional<MotionCommand> CCalibration::FinishAxis(double time)
     const std::size_t outLeg = m_decAxis ? 2 : 0;
     m_result.legAngles[outLeg] = AngleOf(m_legOut.x - m_legStart.x, m_legOut.y - m_legStart.y);
     m_result.legAngles[outLeg + 1] = AngleOf(m_legBack.x - m_legOut.x, m_legBack.y - m_legOut.y);
+    // The move is half of twice the outward position less the start and the return: its
+    // variance along the move, as a share of the move's length.
+    const double length = Length(move);
+    const double alongX = move.columns / length;
+    const double alongY = move.rows / length;
+    auto along = [&](const Position& variance) { return variance.x * alongX * alongX + variance.y * alongY * alongY; };
+    const double moveVariance = (4.0 * along(m_outVariance) + along(m_startVariance) + along(m_backVariance)) / 4.0;
+    m_result.rateUncertainty = std::max(m_result.rateUncertainty, std::sqrt(moveVariance) / length);
     if (!m_decAxis) {
         m_result.raPlus = perSecond;
         m_decAxis = true;
@@ -257,6 +274,7 @@ std::optional<MotionCommand> CCalibration::Finish()
     m_result.guideRate = (m_result.raRate + m_result.decRate) / 2.0;
     m_result.cameraAngle = TurnFromAxis(ra);
     m_result.angleWarning = LargestTurn(m_result) > kCameraAngleWarning;
+    m_result.rateWarning = m_result.rateUncertainty > kRateUncertaintyWarning;
     m_result.directions = DirectionsFrom(ra, dec);
     if (m_diameters > 0) {
         m_result.discDiameter = m_diameterSum / m_diameters;
@@ -295,6 +313,13 @@ std::string DescribeCalibration(const CalibrationResult& result)
         std::snprintf(text, sizeof text,
                       "\n카메라가 축에서 %.0f° 돌아가 있습니다. %.0f° 안쪽으로 맞추십시오.",
                       LargestTurn(result), kCameraAngleWarning);
+        described += text;
+    }
+    std::snprintf(text, sizeof text, "\n가이드 속도 측정 오차 ±%.1f%%.", 100.0 * result.rateUncertainty);
+    described += text;
+    if (result.rateWarning) {
+        std::snprintf(text, sizeof text, "\n가이드 속도 측정 오차가 %.0f%%를 넘습니다. 시상이 좋을 때 다시 보정하십시오.",
+                      100.0 * kRateUncertaintyWarning);
         described += text;
     }
     return described;

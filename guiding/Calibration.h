@@ -38,6 +38,8 @@ struct CalibrationTiming {
 // about.
 constexpr double kMinCalibrationMove = 3.0;
 constexpr double kCameraAngleWarning = 20.0;
+// A guide rate whose measurement may be off by more than this share is warned about.
+constexpr double kRateUncertaintyWarning = 0.1;
 
 enum class CalibrationOutcome { None, Succeeded, Refused, Cancelled };
 
@@ -76,6 +78,10 @@ struct CalibrationResult {
     // scale it gives, arc-seconds per pixel; 0 when either is unknown.
     double discDiameter = 0.0;
     double imageScale = 0.0;
+    // How far the slower-measured of the two rates may be off, as a share of it: the
+    // scatter of the disc's frames in each averaged position, carried into the move.
+    double rateUncertainty = 0.0;
+    bool rateWarning = false;  // more than kRateUncertaintyWarning
 };
 
 class CCalibration {
@@ -109,8 +115,9 @@ private:
     MotionCommand PlusCommand() const;
     void Enter(Step step, double time);
     bool Measuring() const;
-    bool TakeAverage(Position& position);
     void RecordStep();
+    // The mean of the frames measured, and its variance on each picture axis.
+    bool TakeAverage(Position& position, Position& variance);
     std::optional<MotionCommand> BeginDrive(double time);
     std::optional<MotionCommand> EndDriveOut(double time);
     std::optional<MotionCommand> FinishAxis(double time);
@@ -128,6 +135,7 @@ private:
     double m_lastDisc = 0.0;
     Position m_latest;
     Position m_sum;
+    Position m_sumSquares;
     int m_measured = 0;
     Position m_legStart;
     Position m_legOut;
@@ -136,6 +144,9 @@ private:
     double m_diameterSum = 0.0;
     int m_diameters = 0;
     int m_legSteps = 0;
+    Position m_startVariance;
+    Position m_outVariance;
+    Position m_backVariance;
 };
 
 // The text shown after a successful calibration: each command's picture direction, the

@@ -40,6 +40,21 @@ std::optional<GuidingMode> ParseMode(std::string_view text)
     return std::nullopt;
 }
 
+std::string_view BoxKindToText(BoxKind box)
+{
+    return box == BoxKind::OneAtATime ? "one-at-a-time" : "both-axes";
+}
+
+std::optional<BoxKind> ParseBoxKind(std::string_view text)
+{
+    text = Trimmed(text);
+    if (text == "both-axes")
+        return BoxKind::BothAxes;
+    if (text == "one-at-a-time")
+        return BoxKind::OneAtATime;
+    return std::nullopt;
+}
+
 std::optional<int> ParseAverageFrames(std::string_view text)
 {
     text = Trimmed(text);

@@ -7,6 +7,11 @@
 
 enum class GuidingMode { Default, Precise };
 
+// How the control box takes axis commands: both axes run at once (an RA command and a DEC
+// command each hold until STOP), or one command at a time (a new axis command replaces
+// the one running). On the second kind the precise mode corrects one axis at a time.
+enum class BoxKind { BothAxes, OneAtATime };
+
 // The most frames the precise mode may average against seeing.
 constexpr int kMaxAverageFrames = 30;
 
@@ -14,6 +19,7 @@ struct GuidingSettings {
     GuidingMode mode = GuidingMode::Default;
     // Seeing: the precise mode corrects the mean error of this many frames, 1 to 30.
     int averageFrames = 1;
+    BoxKind box = BoxKind::BothAxes;
 
     bool operator==(const GuidingSettings&) const = default;
 };
@@ -21,6 +27,9 @@ struct GuidingSettings {
 // The texts kept in veskora.ini under guiding/mode: "default" or "precise".
 std::string_view ModeToText(GuidingMode mode);
 std::optional<GuidingMode> ParseMode(std::string_view text);
+// The texts kept in veskora.ini under guiding/box: "both-axes" or "one-at-a-time".
+std::string_view BoxKindToText(BoxKind box);
+std::optional<BoxKind> ParseBoxKind(std::string_view text);
 // A frame count read from the file: 1 to 30, else nothing.
 std::optional<int> ParseAverageFrames(std::string_view text);
 

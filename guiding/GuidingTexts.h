@@ -64,6 +64,12 @@ inline constexpr std::string_view kDiscGoneText =
 inline constexpr std::string_view kDiscGoneBoxText =
     "태양 원반이 화면에 없어 모터를 정지하고 추적을 멈췄습니다.\n"
     "태양을 화면 안에 넣고 추적점을 다시 지정하십시오.";
+// The precise mode saw the disc but did not find the limbs again within ten seconds.
+inline constexpr std::string_view kLimbsNotFoundText =
+    "추적 실패: 10초 안에 림을 다시 찾지 못해 모터를 정지하고 추적을 멈췄습니다.";
+inline constexpr std::string_view kLimbsNotFoundBoxText =
+    "림을 다시 찾지 못해 모터를 정지하고 추적을 멈췄습니다.\n"
+    "추적점을 다시 지정하십시오.";
 // The precise mode was chosen before any calibration gave it guide rates.
 inline constexpr std::string_view kPreciseNeedsRatesText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다. 이번 추적은 기본 추적으로 합니다.";
@@ -73,6 +79,10 @@ inline constexpr std::string_view kTrackingSettingsTitle = "추적 설정";
 inline constexpr std::string_view kDefaultModeText = "기본 추적";
 inline constexpr std::string_view kPreciseModeText = "정밀 추적";
 inline constexpr std::string_view kAverageFramesText = "시상 평균 프레임 수";
+// The control box's kind: both axes at once (the default) or one command at a time.
+inline constexpr std::string_view kBoxKindText = "컨트롤 박스";
+inline constexpr std::string_view kBoxBothAxesText = "두 축을 함께 움직임";
+inline constexpr std::string_view kBoxOneAtATimeText = "한 번에 한 명령만 실행";
 // Under "정밀 추적" while no calibration has measured the guide rates.
 inline constexpr std::string_view kPreciseNeedsCalibrationText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다.";

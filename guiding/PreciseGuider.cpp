@@ -17,6 +17,8 @@ constexpr double kMinFitWeight = 5.0;
 constexpr double kMinFitSpan = 1.0;
 constexpr double kFitJump = 3.0;
 constexpr double kFitJumpScatter = 5.0;
+// Readings off the line for fewer frames in a row than this are a gust, left out of it.
+constexpr int kGustFrames = 4;
 // Once the readings' own scatter exceeds this (pixels, after the average), the error is
 // read off the drift's line rather than the last frames: seeing shakes the picture, not
 // the mount, and the line runs through many seconds of it.
@@ -46,15 +48,26 @@ constexpr double kFarBands = 2.0;
 constexpr double kCrossHold = 4.0;
 // Limbs and disc must agree to this many pixels before the limbs are trusted again.
 constexpr double kHandOver = 3.0;
-// A correction judged wrong: the picture moved the wrong way by a quarter of the
-// correction and by more than this many times the readings' scatter, twice in a row.
+// A correction looks wrong when the picture moved the wrong way by a quarter of it and by
+// more than kLooksWrongScatter times the scatter of the move as read, twice in a row; a
+// test then decides. kWrongWayScatter times that scatter is a move clearly seen.
 constexpr double kWrongWayShare = 0.25;
 constexpr double kWrongWayScatter = 4.0;
+constexpr double kLooksWrongScatter = 2.0;
 constexpr int kWrongWayLimit = 2;
 // A move beyond this many times the correction was not made by it.
 constexpr double kKnockShare = 1.6;
-// A move the wrong way by most of the correction is enough at once.
-constexpr double kPlainlyWrongShare = 0.6;
+// A move the wrong way by nearly half the correction calls for the test at once...
+constexpr double kPlainlyWrongShare = 0.45;
+// A wrong-looking correction is tested with a pulse of this many times the readings'
+// scatter, between these many pixels: more stays clear of the search's edge. The test
+// stops guiding when it moves the picture the wrong way by half its length.
+constexpr double kTestScatter = 6.0;
+constexpr double kTestMove = 3.0;
+constexpr double kMaxTestMove = 5.0;
+constexpr double kTestWrongShare = 0.5;
+// ...and so does any move the wrong way while the axis is this many pixels out.
+constexpr double kTestWhenFar = 5.0;
 // The largest correction on an axis not yet seen to answer the right way, pixels.
 constexpr double kProbeMove = 2.0;
 // The longest a correction's judgement waits for frames, seconds after the axis is read.
@@ -83,8 +96,9 @@ void GuideCommands::Add(MotionCommand command)
 CPreciseGuider::CPreciseGuider(const PreciseTiming& timing) : m_timing(timing) {}
 
 void CPreciseGuider::Start(double time, const GuidingDirections& directions, const GuideRates& rates,
-                           int averageFrames)
+                           int averageFrames, BoxKind box)
 {
+    m_box = box;
     const GuidingDirections used = IsValid(directions) ? directions : GuidingDirections{};
     m_columns = Axis{};
     m_rows = Axis{};
@@ -101,6 +115,7 @@ void CPreciseGuider::Start(double time, const GuidingDirections& directions, con
     m_lost = false;
     m_badFrames = 0;
     m_goodFrames = 0;
+    m_lostSince = time;
     m_discZero.reset();
     m_lastDisc = time;
     m_discReadAt = -1e9;
@@ -115,6 +130,7 @@ void CPreciseGuider::ResetAxis(Axis& axis, double time) const
     axis.count = 0;
     axis.fitW = 0.0;
     axis.judging = false;
+    axis.testing = false;
 }
 
 bool CPreciseGuider::DiscWanted(double time) const
@@ -153,6 +169,11 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
             if (time - m_lastDisc >= m_timing.giveUpAfter) {
                 commands = Stop();
                 Raise(PreciseEvent::GaveUp);
+            } else if (time - m_lostSince >= m_timing.refindWithin) {
+                // The disc is in view but cannot lead the limbs back: they were chosen
+                // where they can no longer be read.
+                commands = Stop();
+                Raise(PreciseEvent::LimbsNotFound);
             }
             return commands;
         }
@@ -165,20 +186,42 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
             m_lost = false;
             m_badFrames = 0;
             Raise(PreciseEvent::LimbFound);
+        } else if (time - m_lostSince >= m_timing.refindWithin) {
+            commands = Stop();
+            Raise(PreciseEvent::LimbsNotFound);
+            return commands;
         } else {
             columns = AxisError{true, discColumns};
             rows = AxisError{true, discRows};
         }
     }
     // A limb moved far along itself reads a little across too, by its curve: while one
-    // axis is far out, the other is neither corrected nor judged.
-    // Seeing's scatter alone does not count as far.
-    const bool holdColumns = !m_lost && std::abs(rows.error) > kCrossHold + kFarScatter * m_rows.noise;
-    const bool holdRows = !m_lost && std::abs(columns.error) > kCrossHold + kFarScatter * m_columns.noise;
+    // axis is far out, the other is neither corrected nor judged. Seeing's scatter alone
+    // does not count as far. Where both are far out, the farther is corrected first and
+    // the nearer waits for it: never both.
+    const bool farColumns = !m_lost && std::abs(columns.error) > kCrossHold + kFarScatter * m_columns.noise;
+    const bool farRows = !m_lost && std::abs(rows.error) > kCrossHold + kFarScatter * m_rows.noise;
+    const bool columnsFirst = std::abs(columns.error) >= std::abs(rows.error);
+    const bool holdColumns = farRows && !(farColumns && columnsFirst);
+    const bool holdRows = farColumns && !(farRows && !columnsFirst);
     m_columns.lastError = columns.error;
     m_rows.lastError = rows.error;
-    const bool startColumns = !holdColumns && Update(m_columns, time, columns.error);
-    const bool startRows = !holdRows && Update(m_rows, time, rows.error);
+    bool startColumns = false;
+    bool startRows = false;
+    if (m_box == BoxKind::OneAtATime) {
+        // An axis waits while the other's command runs, and the farther is read first: a
+        // second command would end the first.
+        if (columnsFirst) {
+            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, columns.error);
+            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, rows.error);
+        } else {
+            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, rows.error);
+            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, columns.error);
+        }
+    } else {
+        startColumns = !holdColumns && Update(m_columns, time, columns.error);
+        startRows = !holdRows && Update(m_rows, time, rows.error);
+    }
     if (m_event == PreciseEvent::Runaway) {
         m_columns.pulsing = m_rows.pulsing = false;
         commands = Stop();
@@ -205,10 +248,17 @@ void CPreciseGuider::AddToFit(Axis& axis, double time, double disturbance) const
     if (axis.fitW >= kMinFitWeight && denominator > 0.0) {
         const double slope = (axis.fitW * axis.fitTD - axis.fitT * axis.fitD) / denominator;
         const double at = (axis.fitD - slope * axis.fitT) / axis.fitW + slope * (time - axis.fitOrigin);
-        if (std::abs(disturbance - at) >= std::max(kFitJump, kFitJumpScatter * axis.noise))
+        // A gust leaves the line for a few frames and comes back: only a jump that lasts
+        // starts the line again.
+        if (std::abs(disturbance - at) < std::max(kFitJump, kFitJumpScatter * axis.noise))
+            axis.offLine = 0;
+        else if (++axis.offLine < kGustFrames)
+            return;
+        else
             axis.fitW = 0.0;
     }
     if (axis.fitW == 0.0) {
+        axis.offLine = 0;
         axis.fitOrigin = time;
         axis.fitT = axis.fitTT = axis.fitD = axis.fitTD = 0.0;
     }
@@ -273,30 +323,46 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
     // The first corrections wait for the drift: they are judged against it.
     if (!axis.driftKnown && std::abs(mean) < kFarBands * kFarScatter * m_timing.band)
         return false;
+    // The frames read since the axis came to rest: their mean is the reading a correction
+    // starts from and is judged on; a jump among them is the tube knocked.
+    const int kept = std::min(axis.count, kMaxAverageFrames);
+    double all = 0.0;
+    double times = 0.0;
+    double lowest = error;
+    double highest = error;
+    for (int i = 0; i < kept; ++i) {
+        const double sample = axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
+        all += sample;
+        times += axis.sampleTimes[(axis.count - 1 - i) % kMaxAverageFrames];
+        lowest = std::min(lowest, sample);
+        highest = std::max(highest, sample);
+    }
+    const bool knocked = highest - lowest > kFitJump + kFarScatter * axis.noise;
+    const double restScatter = axis.noise / std::sqrt(static_cast<double>(kept));
+    const double restMean = all / kept + axis.drift * (time - times / kept);
     if (axis.judging) {
-        // The last correction is judged on enough frames to see it through the scatter;
-        // no other starts before.
-        const int kept = std::min(axis.count, kMaxAverageFrames);
-        double all = 0.0;
-        double times = 0.0;
-        double lowest = error;
-        double highest = error;
-        for (int i = 0; i < kept; ++i) {
-            const double sample = axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
-            all += sample;
-            times += axis.sampleTimes[(axis.count - 1 - i) % kMaxAverageFrames];
-            lowest = std::min(lowest, sample);
-            highest = std::max(highest, sample);
-        }
-        // A jump among the frames judged is the tube knocked: the judgement is void.
-        if (highest - lowest > kFitJump + kFarScatter * axis.noise)
+        // The last correction is judged on enough frames to see it through the scatter of
+        // both the reading before it and the frames after it; no other starts before. A
+        // knock voids the judgement, and a test voided so is sent again.
+        if (knocked) {
             axis.judging = false;
-        const double judgeScatter = kWrongWayScatter * axis.noise / std::sqrt(static_cast<double>(kept));
-        if (axis.judging && judgeScatter >= kWrongWayShare * std::abs(axis.pulseSize) &&
+            axis.testing = axis.testing || axis.testPulse;
+        }
+        const double sigma = std::sqrt(restScatter * restScatter + axis.beforeScatter * axis.beforeScatter);
+        // Frames are awaited until the move that would decide can be told from seeing.
+        const double size = std::abs(axis.pulseSize);
+        const bool clear = axis.testPulse ? kTestScatter * sigma < (1.0 + kTestWrongShare) * size
+                                          : kLooksWrongScatter * sigma < kPlainlyWrongShare * size;
+        if (axis.judging && !clear &&
             time - axis.quietFrom < kJudgeWait && std::abs(mean) < kFarScatter * kFarBands * m_timing.band)
             return false;
         if (axis.judging)
-            Judge(axis, all / kept, times / kept, judgeScatter);
+            Judge(axis, all / kept, times / kept, sigma);
+        if (axis.testing && !knocked) {
+            // A test goes at once, from the frames just judged.
+            estimate = restMean;
+            scatter = restScatter;
+        }
     }
     if (m_event == PreciseEvent::Runaway)
         return false;
@@ -304,18 +370,24 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
     // Where the error will be when the box acts on a command sent now.
     const double coming = estimate + axis.drift * m_latency;
     const double band = std::max(m_timing.band, kDueScatter * scatter);
-    const double side = std::abs(axis.drift) > kNoDrift ? Sign(axis.drift) : 0.0;
-    const bool due = side != 0.0 ? coming * side >= band : std::abs(coming) >= band;
-    if (!due && std::abs(coming) < std::max(kFarBands * band, kFarScatter * scatter))
-        return false;
-
-    // Aim past zero against the drift, and add what it brings while the correction runs.
-    const double aim = m_lost ? 0.0 : -std::clamp(axis.drift * m_timing.leadTime, -band, band) - axis.aimBias;
-    double move = coming - aim;
-    move += axis.drift * std::abs(move) / axis.rate;
-    // Until the axis has been seen to answer the right way, its corrections stay small.
-    if (!axis.confirmed)
-        move = std::clamp(move, -kProbeMove, kProbeMove);
+    double move = 0.0;
+    if (axis.testing) {
+        // A correction looked wrong: a pulse of known length towards the reference, big
+        // enough to be read through the scatter, tells whether the directions are wrong.
+        move = (coming < 0.0 ? -1.0 : 1.0) * std::clamp(kTestScatter * scatter, kTestMove, kMaxTestMove);
+    } else {
+        const double side = std::abs(axis.drift) > kNoDrift ? Sign(axis.drift) : 0.0;
+        const bool due = side != 0.0 ? coming * side >= band : std::abs(coming) >= band;
+        if (!due && std::abs(coming) < std::max(kFarBands * band, kFarScatter * scatter))
+            return false;
+        // Aim past zero against the drift, and add what it brings while the correction runs.
+        const double aim = m_lost ? 0.0 : -std::clamp(axis.drift * m_timing.leadTime, -band, band) - axis.aimBias;
+        move = coming - aim;
+        move += axis.drift * std::abs(move) / axis.rate;
+        // Until the axis has been seen to answer the right way, its corrections stay small.
+        if (!axis.confirmed)
+            move = std::clamp(move, -kProbeMove, kProbeMove);
+    }
     axis.reversing = axis.lastSign != 0.0 && Sign(move) != axis.lastSign;
     if (axis.reversing) {
         move += Sign(move) * axis.backlash;
@@ -329,7 +401,14 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
     axis.command = move > 0.0 ? axis.plus : Opposite(axis.plus);
     axis.end = time + duration;
     axis.judging = true;
-    axis.beforeError = estimate;
+    axis.testPulse = axis.testing;
+    axis.testing = false;
+    // Judged from the frames at rest where they are steady, since a lone frame's seeing
+    // could hide the correction's effect.
+    const bool fromRest = !knocked && restScatter < scatter;
+    axis.beforeError = fromRest ? restMean : estimate;
+    axis.beforeScatter = fromRest ? restScatter : scatter;
+    axis.beforeDrift = axis.drift;
     axis.beforeTime = time;
     axis.pulseSize = Sign(move) * duration * axis.rate;
     axis.corrected += axis.pulseSize;
@@ -354,11 +433,14 @@ void CPreciseGuider::LearnLatency(const Axis& axis, double time, double error)
     m_latencyKnown = true;
 }
 
-// The first reading after a correction: did the picture move the way it was sent?
-void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double scatter)
+// The first reading after a correction: did the picture move the way it was sent? Sigma
+// is the scatter of that move as read.
+void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double sigma)
 {
+    const double scatter = kWrongWayScatter * sigma;
     axis.judging = false;
-    const double moved = (estimate - axis.beforeError - axis.drift * (time - axis.beforeTime)) * Sign(axis.pulseSize);
+    // The drift as known before the correction: a correction gone wrong bends the line.
+    const double moved = (estimate - axis.beforeError - axis.beforeDrift * (time - axis.beforeTime)) * Sign(axis.pulseSize);
     const double size = std::abs(axis.pulseSize);
     if (axis.reversing && scatter < kSteadyScatter * kFarScatter) {
         const double shortfall = size + moved;  // moved is negative when it came back
@@ -366,18 +448,42 @@ void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double scat
             axis.backlash = 0.5 * (axis.backlash + shortfall);
     }
     // A jump far larger than the correction could make is the tube knocked, not the
-    // correction: it says nothing of the directions.
-    if (moved > kKnockShare * size + scatter)
+    // correction: it says nothing of the directions. A test voided so is sent again.
+    if (moved > kKnockShare * size + scatter) {
+        axis.testing = axis.testPulse;
         return;
-    if (moved > kWrongWayShare * size && moved > scatter) {
-        const bool plain = moved > kPlainlyWrongShare * size;
-        if (++axis.wrongWay >= kWrongWayLimit || plain) {
+    }
+    if (axis.testPulse) {
+        // Only the test, sent on purpose and read through the scatter, stops guiding: it
+        // moved the picture the wrong way, far beyond what seeing makes of a move the
+        // right way. One that moved it neither way clearly is sent again.
+        // The drift is left out: a line bent by corrections gone wrong cannot be trusted,
+        // and over a test it moves the picture far less than the test's length.
+        const double shifted = (estimate - axis.beforeError) * Sign(axis.pulseSize);
+        if (shifted > kTestWrongShare * size) {
             Raise(PreciseEvent::Runaway);
             m_running = false;
+            return;
         }
-    } else if (moved < -kWrongWayShare * size) {
+        const bool cameBack = moved < -kTestWrongShare * size;
+        axis.testing = !cameBack;
         axis.wrongWay = 0;
-        axis.confirmed = true;
+        axis.confirmed = axis.confirmed || (cameBack && -moved > scatter);
+        return;
+    }
+    // Looking wrong only calls for the test: a looser bar, so a reversed axis is tested
+    // before the limb leaves the search even under seeing. Far out, a correction that did
+    // not bring the axis back is tested at once: waiting lets a reversed axis carry the
+    // limb away.
+    const bool farOut = std::abs(estimate) > kTestWhenFar;
+    if (moved > kWrongWayShare * size && (moved > kLooksWrongScatter * sigma || farOut)) {
+        const bool plain = moved > kPlainlyWrongShare * size || farOut;
+        if (++axis.wrongWay >= kWrongWayLimit || plain)
+            axis.testing = true;
+    } else if (moved < -kWrongWayShare * size) {
+        // Only a clear move the right way lets the corrections grow past a probe.
+        axis.wrongWay = 0;
+        axis.confirmed = axis.confirmed || -moved > kLooksWrongScatter * sigma;
     }
 }
 
@@ -433,6 +539,7 @@ void CPreciseGuider::EnterLost(double time, GuideCommands& commands)
     m_lost = true;
     m_goodFrames = 0;
     m_lastDisc = time;
+    m_lostSince = time;
     Raise(PreciseEvent::LimbLost);
 }
 

@@ -7,12 +7,19 @@
 // axis is not read again until the box's delay and a frame have passed after its STOP:
 // what is still in flight is never corrected twice. Both axes are corrected in the same
 // frame when both are out; since STOP stops both, the longer one is sent again when the
-// shorter ends.
+// shorter ends. A box that runs one command at a time gets one axis's correction at a
+// time, the farther axis first.
 //
 // When a limb is lost (no trusted match for two frames), everything stops and the disc
 // found over the whole frame takes the limbs' place until the Sun is back where the limbs
-// can be read; without a disc for three seconds guiding gives up. A correction that moves
-// the picture the wrong way twice in a row stops guiding as the runaway guard does.
+// can be read; without a disc for three seconds guiding gives up, and so it does when the
+// limbs are not found again within ten seconds while the disc is in view.
+//
+// A correction is judged against the scatter of the readings before and after it. One
+// that moves the picture the wrong way clearly, or twice in a row, is followed by a test:
+// a pulse of known length towards the reference; only when the test too moves the
+// picture the wrong way does guiding stop, as the runaway guard does. Where both axes are
+// far out, the farther is corrected first.
 //
 // A plain object fed numbers: the caller hands it every tracked frame's limb errors and,
 // when it asks, the disc's centre; it answers the commands to send, and when its next
@@ -31,6 +38,7 @@ struct PreciseTiming {
     double leadTime = 3.0;     // seconds of drift a correction aims past zero, up to a band
     int lostFrames = 2;        // frames in a row without a trusted limb before it is lost
     double giveUpAfter = 3.0;  // seconds without the disc while lost before giving up
+    double refindWithin = 10.0;  // seconds the disc may be seen while the limbs are not found
     double discRefresh = 1.0;  // seconds between disc readings while the limbs hold
 };
 
@@ -55,16 +63,18 @@ struct GuideCommands {
 };
 
 // What the operator must hear of, once, as it happens.
-enum class PreciseEvent { None, LimbLost, LimbFound, GaveUp, Runaway };
+// LimbsNotFound: the disc is in view but the limbs were not found again in time.
+enum class PreciseEvent { None, LimbLost, LimbFound, GaveUp, LimbsNotFound, Runaway };
 
 class CPreciseGuider {
 public:
     explicit CPreciseGuider(const PreciseTiming& timing = {});
     const PreciseTiming& Timing() const { return m_timing; }
 
-    // Guiding begins with these directions, calibrated rates and seeing average (frames).
+    // Guiding begins with these directions, calibrated rates, seeing average (frames) and
+    // kind of box.
     void Start(double time, const GuidingDirections& directions, const GuideRates& rates,
-               int averageFrames);
+               int averageFrames, BoxKind box = BoxKind::BothAxes);
     bool Running() const { return m_running; }
 
     // A tracked frame, with the disc's centre when DiscWanted asked for it and it was found.
@@ -102,15 +112,20 @@ private:
         double corrected = 0.0;
         double fitOrigin = 0.0;
         double fitW = 0.0, fitT = 0.0, fitTT = 0.0, fitD = 0.0, fitTD = 0.0, fitLast = 0.0;
+        int offLine = 0;  // readings in a row far off the line, not yet taken into it
         double drift = 0.0;
         bool driftKnown = false;
         // What the box's delay and the blind time after each correction add on the drift's
         // side, learnt from the readings' mean and taken off the aim.
         double aimBias = 0.0;
-        // The correction whose result the next reading judges.
+        // The correction whose result the next reading judges, and the scatter of the
+        // reading it started from.
         bool judging = false;
-        double beforeError = 0.0, beforeTime = 0.0, pulseSize = 0.0;
+        double beforeError = 0.0, beforeTime = 0.0, pulseSize = 0.0, beforeScatter = 0.0;
+        double beforeDrift = 0.0;
         int wrongWay = 0;
+        bool testing = false;    // the next correction is a test of the directions
+        bool testPulse = false;  // the correction judged is such a test
         bool confirmed = false;  // a correction on this axis has been seen to bring it back
         // The gears' play: what a correction that reverses the last one loses, learnt
         // from the shortfall of such corrections and added to the next.
@@ -135,6 +150,7 @@ private:
     Axis m_columns;
     Axis m_rows;
     int m_average = 1;
+    BoxKind m_box = BoxKind::BothAxes;
     // The box's delay, one for both axes, from the frames that catch a correction half done.
     double m_latency = 0.0;
     bool m_latencyKnown = false;
@@ -142,6 +158,7 @@ private:
     bool m_lost = false;
     int m_badFrames = 0;
     int m_goodFrames = 0;
+    double m_lostSince = 0.0;
     std::optional<DiscCentre> m_discZero;  // the disc's centre with both limbs at zero
     double m_lastDisc = 0.0;
     double m_discReadAt = -1e9;

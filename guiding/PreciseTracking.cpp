@@ -39,9 +39,9 @@ void CPreciseTracking::TakeReferences(const TrackingStore& store)
 }
 
 void CPreciseTracking::Start(double now, const GuidingDirections& directions, const GuideRates& rates,
-                             int averageFrames)
+                             int averageFrames, BoxKind box)
 {
-    m_guider.Start(now, directions, rates, averageFrames);
+    m_guider.Start(now, directions, rates, averageFrames, box);
 }
 
 GuideCommands CPreciseTracking::OnFrame(const TrackingStore& store, double now)

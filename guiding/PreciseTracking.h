@@ -17,7 +17,8 @@ public:
     // A session's first tracked frame: the limbs' references are taken from the store.
     void TakeReferences(const TrackingStore& store);
     // The precise mode guides from now on.
-    void Start(double now, const GuidingDirections& directions, const GuideRates& rates, int averageFrames);
+    void Start(double now, const GuidingDirections& directions, const GuideRates& rates, int averageFrames,
+               BoxKind box = BoxKind::BothAxes);
 
     GuideCommands OnFrame(const TrackingStore& store, double now);
 

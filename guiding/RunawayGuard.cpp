@@ -84,13 +84,22 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
         return false;
     if (time - m_lastTime > kRunawayMaxFrameGap)
         m_runs = {};
+    const bool lost = Lost(shiftW, shiftH);
+    // A leap within the search that no correction can make from one frame to the next,
+    // while no run looks wrong, is the tube knocked: it says nothing of the directions, and
+    // the runs start again from where the limb landed.
+    if (!lost && m_recent.count > 0 && time - m_lastTime <= kRunawayPause && !AnyRunLooksWrong() &&
+        std::max(std::abs(shiftW - m_recent.NewestW()), std::abs(shiftH - m_recent.NewestH())) > kRunawayKnock) {
+        m_runs = {};
+        m_recent.Clear();
+        m_quiet.Clear();
+    }
     m_lastTime = time;
     m_recent.Add(shiftW, shiftH);
     m_quiet.Add(shiftW, shiftH);
 
     // This frame shows what the runs' corrections have done so far.
     const bool correcting = trackerCommand != MotionCommand::Stop;
-    const bool lost = Lost(shiftW, shiftH);
     const int calledAxis = CorrectsColumns(trackerCommand) ? 0 : 1;
     for (int axis = 0; axis < 2; ++axis) {
         Run& run = m_runs[axis];
@@ -133,6 +142,11 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
     if (correcting)
         m_quiet.Clear();
     return false;
+}
+
+bool CRunawayGuard::AnyRunLooksWrong() const
+{
+    return std::any_of(m_runs.begin(), m_runs.end(), [](const Run& run) { return run.wrongFrames > 0; });
 }
 
 void CRunawayGuard::Start(Run& run, double time, MotionCommand command)

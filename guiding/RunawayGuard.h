@@ -28,7 +28,8 @@
 // limit, on the side the run pushes it to, with none between that finds the limb well
 // inside the search, fire the guard too (the tracker then stops only because it lost the
 // limb, so the run goes on through them). Once at the limit is no proof: the search can
-// stray.
+// stray. A leap within the search further than any correction moves the picture in a
+// frame is a knock: the runs start again after it.
 #include "settings/MotionCommand.h"
 
 #include <array>
@@ -51,6 +52,10 @@ constexpr double kRunawayHold = 1.0;
 // Between two frames the picture moves less than this, even at a fast guide rate; the
 // search's leap to a wrong match does not.
 constexpr int kRunawayStep = 3;
+// A leap further than this between two frames, within the search, is the tube knocked:
+// the picture moves less than kRunawayStep a frame under any correction, and seeing's
+// single frames stay within a pixel or two.
+constexpr int kRunawayKnock = 4;
 // A run goes on while its correction was called for this recently.
 constexpr double kRunawayPause = 0.3;
 // Frames further apart than this do not continue a run: the motion may have been stopped
@@ -110,6 +115,7 @@ private:
         bool AcrossCounts() const { return acrossWait == 0; }
     };
 
+    bool AnyRunLooksWrong() const;
     bool GoneWrong(const Run& run, double time) const;
     bool LostWherePushed(const Run& run, int shiftW, int shiftH) const;
     void CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost);

@@ -17,13 +17,17 @@ std::string SystemError(const char* what)
 
 std::string CBoxProtocol::Receive(std::uint8_t byte)
 {
+    const bool known = byte == 'U' || byte == 'L' || byte == 'R' || byte == 'D' || byte == 'S';
+    if (!known)
+        return {};
+    if (m_oneAtATime)
+        m_ra = m_dec = 0;
     switch (byte) {
     case 'U': m_dec = +1; break;  // DEC+
     case 'L': m_dec = -1; break;  // DEC-
     case 'R': m_ra = +1; break;   // RA+
     case 'D': m_ra = -1; break;   // RA-
-    case 'S': m_ra = 0; m_dec = 0; break;
-    default: return {};
+    default: m_ra = m_dec = 0; break;  // STOP
     }
     return std::string("OK ") + static_cast<char>(byte) + '\r';
 }

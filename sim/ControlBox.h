@@ -12,18 +12,22 @@
 // What the box does with the bytes it receives, apart from the line they arrive on.
 class CBoxProtocol {
 public:
+    // A box that runs one command at a time: an axis command ends the other axis's motion.
+    void SetOneAtATime(bool oneAtATime) { m_oneAtATime = oneAtATime; }
+
     // Axis directions: +1 for RA+ / DEC+, -1 for RA- / DEC-, 0 when stopped.
     int RaDirection() const { return m_ra; }
     int DecDirection() const { return m_dec; }
 
     // Acts on one received byte and returns the reply line (empty for a byte the box
     // does not understand). A command on one axis replaces that axis's direction and
-    // leaves the other running; STOP stops both.
+    // leaves the other running, unless the box runs one command at a time; STOP stops both.
     std::string Receive(std::uint8_t byte);
 
 private:
     int m_ra = 0;
     int m_dec = 0;
+    bool m_oneAtATime = false;
 };
 
 class CControlBox {
@@ -50,6 +54,7 @@ public:
 
     // The time stamp of received bytes; zero when none is set.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
+    void SetOneAtATime(bool oneAtATime) { m_protocol.SetOneAtATime(oneAtATime); }
 
     // Reads every byte waiting on the line, acts on each and answers; never blocks.
     // Returns how many bytes were read.

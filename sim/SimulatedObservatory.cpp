@@ -14,6 +14,8 @@ CSimulatedObservatory::CSimulatedObservatory(const ObservatoryOptions& options, 
 {
     m_renderer.SetNoise(options.noise);
     m_box.SetClock([this] { return m_time; });
+    m_box.SetOneAtATime(options.boxOneAtATime);
+    m_acting.SetOneAtATime(options.boxOneAtATime);
 }
 
 CSimulatedObservatory::~CSimulatedObservatory() = default;

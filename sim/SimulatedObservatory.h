@@ -29,6 +29,8 @@ struct ObservatoryOptions {
     bool noise = true;
     // Seconds from the box reading a command to the mount acting on it; 0 for at once.
     double commandLatency = 0.0;
+    // A box that runs one command at a time: a command on one axis ends the other's.
+    bool boxOneAtATime = false;
 };
 
 class CSimulatedObservatory : public QObject {

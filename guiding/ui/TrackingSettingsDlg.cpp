@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,6 +59,18 @@ CTrackingSettingsDlg::CTrackingSettingsDlg(const GuidingSettings& settings, bool
     layout->addSpacing(8);
     layout->addLayout(average);
 
+    // In a group of their own, so that they do not exclude the mode's choices.
+    auto* box = new QGroupBox(Text(kBoxKindText), this);
+    m_boxBothAxes = new QRadioButton(Text(kBoxBothAxesText), box);
+    m_boxBothAxes->setObjectName(QStringLiteral("boxBothAxes"));
+    m_boxOneAtATime = new QRadioButton(Text(kBoxOneAtATimeText), box);
+    m_boxOneAtATime->setObjectName(QStringLiteral("boxOneAtATime"));
+    (settings.box == BoxKind::OneAtATime ? m_boxOneAtATime : m_boxBothAxes)->setChecked(true);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->addWidget(m_boxBothAxes);
+    boxLayout->addWidget(m_boxOneAtATime);
+    layout->addWidget(box);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
@@ -69,5 +82,6 @@ CTrackingSettingsDlg::CTrackingSettingsDlg(const GuidingSettings& settings, bool
 GuidingSettings CTrackingSettingsDlg::Settings() const
 {
     return GuidingSettings{m_preciseMode->isChecked() ? GuidingMode::Precise : GuidingMode::Default,
-                           m_averageFrames->value()};
+                           m_averageFrames->value(),
+                           m_boxOneAtATime->isChecked() ? BoxKind::OneAtATime : BoxKind::BothAxes};
 }

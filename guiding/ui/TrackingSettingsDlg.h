@@ -1,5 +1,6 @@
 #pragma once
-// "추적 설정": the guiding mode and the seeing average, edited as one GuidingSettings
+// "추적 설정": the guiding mode, the seeing average and the control box's kind, edited as
+// one GuidingSettings
 // value. It keeps nothing itself; whoever opens it stores Settings() after "확인".
 #include "guiding/GuidingSettings.h"
 
@@ -21,4 +22,6 @@ private:
     QRadioButton* m_defaultMode = nullptr;
     QRadioButton* m_preciseMode = nullptr;
     QSpinBox* m_averageFrames = nullptr;
+    QRadioButton* m_boxBothAxes = nullptr;
+    QRadioButton* m_boxOneAtATime = nullptr;
 };

@@ -162,6 +162,7 @@ TEST_F(TrackingSettingsTest, PreciseAndFiveFramesThenOk_KeptInTheFileAndThePanel
     EXPECT_EQ(Panel().TrackingSettings(), (GuidingSettings{GuidingMode::Precise, 5}));
     EXPECT_EQ(SideValue(QStringLiteral("guiding/mode")).toString(), QStringLiteral("precise"));
     EXPECT_EQ(SideValue(QStringLiteral("guiding/average")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(SideValue(QStringLiteral("guiding/box")).toString(), QStringLiteral("both-axes"));
 
     // Opened again, it shows what was kept.
     OpenTrackingSettings([](QDialog* dialog) {
@@ -292,6 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         SideFileCase{"Good", "mode=precise\naverage=5\nraRate=2.5\ndecRate=1.25\n",
                      {GuidingMode::Precise, 5}, true, false},
         SideFileCase{"GoodDefaultMode", "mode=default\naverage=30\n", {GuidingMode::Default, 30}, false, false},
+        SideFileCase{"BoxOneAtATime", "mode=precise\naverage=3\nbox=one-at-a-time\n",
+                     {GuidingMode::Precise, 3, BoxKind::OneAtATime}, false, false},
+        SideFileCase{"BoxBothAxes", "mode=precise\naverage=3\nbox=both-axes\n", {GuidingMode::Precise, 3}, false, false},
+        SideFileCase{"BoxSideways", "mode=precise\naverage=3\nbox=sideways\n", {}, false, true},
         SideFileCase{"ModeFast", "mode=fast\naverage=5\n", {}, false, true},
         SideFileCase{"AverageZero", "mode=precise\naverage=0\n", {}, false, true},
         SideFileCase{"AverageThirtyOne", "mode=precise\naverage=31\n", {}, false, true},
@@ -383,6 +388,14 @@ TEST(TrackingSettingsDlgTest, ShowsTheValueItWasGivenAndGivesBackTheChoice)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("추적 설정"));
     EXPECT_EQ(dialog.Settings(), (GuidingSettings{GuidingMode::Precise, 12}));
     dialog.findChild<QRadioButton*>(QStringLiteral("defaultMode"))->click();
+    EXPECT_EQ(dialog.Settings(), (GuidingSettings{GuidingMode::Default, 12}));
+    // The box's kind is a choice of its own: choosing it leaves the mode as it was.
+    auto* oneAtATime = dialog.findChild<QRadioButton*>(QStringLiteral("boxOneAtATime"));
+    ASSERT_NE(oneAtATime, nullptr);
+    EXPECT_EQ(oneAtATime->text(), QStringLiteral("한 번에 한 명령만 실행"));
+    oneAtATime->click();
+    EXPECT_EQ(dialog.Settings(), (GuidingSettings{GuidingMode::Default, 12, BoxKind::OneAtATime}));
+    dialog.findChild<QRadioButton*>(QStringLiteral("boxBothAxes"))->click();
     EXPECT_EQ(dialog.Settings(), (GuidingSettings{GuidingMode::Default, 12}));
 }
 

@@ -6,15 +6,18 @@
 #include "guiding/GuidingTexts.h"
 #include "resources/Resource.h"
 #include "tests/closedloop/SteppedGuiding.h"
+#include "tracking/TrackingStore.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,39 @@ TEST_F(PreciseLoop, HoldsTheLimbsToAFractionOfAPixelWithALateBox)
     EXPECT_FALSE(BoxShown(kRunawayBoxText));
     EXPECT_FALSE(BoxShown(kDiscGoneBoxText));
     EXPECT_TRUE(m_guiding->Tracking());
+}
+
+// A box that runs one command at a time, and "추적 설정" says so: at 2 px/s of drift
+// and a diagonal knock, one axis is corrected at a time and both limbs are held.
+TEST_F(PreciseLoop, HoldsTheLimbsOnABoxThatRunsOneCommandAtATime)
+{
+    ObservatoryOptions options;
+    options.mount.driftX = 2.0;
+    options.mount.driftY = 1.0;
+    options.boxOneAtATime = true;
+    Start(options, false, GuidingSettings{GuidingMode::Precise, 1, BoxKind::OneAtATime});
+    m_guiding->Run(10.0);
+    const double knockedAt = Now();
+    m_guiding->Knock(8.0, 8.0);
+    m_guiding->Run(60.0);
+
+    const std::optional<double> back = TimeToSettle(m_guiding->TrackedFrames(), knockedAt, 1.0);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_LT(*back, 10.0);
+    const GuidingFigures figures = MeasureGuiding(m_guiding->TrackedFrames(), knockedAt + 20.0);
+    EXPECT_LE(figures.rmsX, 0.55);
+    EXPECT_LE(figures.rmsY, 0.55);
+    EXPECT_FALSE(BoxShown(kRunawayBoxText));
+    EXPECT_TRUE(m_guiding->Tracking());
+    // Never an axis command while the other axis's runs: each follows a STOP.
+    m_guiding->Observatory().ReadBox();
+    std::uint8_t running = 'S';
+    for (const auto& received : m_guiding->Observatory().Box().Received()) {
+        if (received.time < knockedAt)
+            continue;
+        EXPECT_TRUE(running == 'S' || received.value == 'S') << received.value << " at " << received.time;
+        running = received.value;
+    }
 }
 
 // Knocked out of the limbs' search: the readout says so, the mount stops, the disc brings
@@ -187,6 +223,44 @@ TEST_F(PreciseLoop, GivesUpWhenTheSunLeavesThePicture)
     m_guiding->Knock(400.0, 0.0);
     m_guiding->Run(5.0);
     EXPECT_TRUE(BoxShown(kDiscGoneBoxText));
+    EXPECT_FALSE(m_guiding->Tracking());
+    EXPECT_EQ(LastHeard(), 'S');
+    EXPECT_TRUE(MountStill());
+}
+
+// A cloud settles on both limb points while the rest of the disc stays in view: the
+// precise mode stops and asks for the points again ten seconds after the loss, rather
+// than sitting lost while the Sun drifts away.
+TEST_F(PreciseLoop, GivesUpWhenTheLimbsAreNotFoundAgain)
+{
+    Start(ObservatoryOptions{}, false);
+    m_guiding->Run(3.0);
+    const SunAppearance& sun = m_guiding->Observatory().Renderer().Appearance();
+    const int left = static_cast<int>(std::lround(sun.centreX - sun.radius));
+    const int middle = static_cast<int>(std::lround(sun.centreY));
+    const int centre = static_cast<int>(std::lround(sun.centreX));
+    const int bottom = static_cast<int>(std::lround(sun.centreY - sun.radius));
+    m_guiding->ReplaceFrames([=](std::uint8_t* data, std::size_t size) {
+        constexpr int kStride = (kFrameWidth * 3 + 3) & ~3;
+        constexpr int kHalf = 20;
+        const std::uint8_t* sky = data;
+        for (const auto& [x0, y0] : {std::pair{left, middle}, std::pair{centre, bottom}}) {
+            for (int y = std::max(y0 - kHalf, 0); y <= std::min(y0 + kHalf, kFrameHeight - 1); ++y) {
+                for (int x = std::max(x0 - kHalf, 0); x <= std::min(x0 + kHalf, kFrameWidth - 1); ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * kStride + static_cast<std::size_t>(x) * 3;
+                    if (at + 3 <= size)
+                        std::copy(sky, sky + 3, data + at);
+                }
+            }
+        }
+    });
+    const double coveredAt = Now();
+    m_guiding->Run(9.0);
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText, coveredAt), 1);
+    EXPECT_TRUE(m_guiding->Tracking());
+    m_guiding->Run(2.0);
+    EXPECT_TRUE(BoxShown(kLimbsNotFoundBoxText));
+    EXPECT_EQ(m_guiding->CountStatusLines(kLimbsNotFoundText, coveredAt), 1);
     EXPECT_FALSE(m_guiding->Tracking());
     EXPECT_EQ(LastHeard(), 'S');
     EXPECT_TRUE(MountStill());

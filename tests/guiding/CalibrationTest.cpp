@@ -191,6 +191,34 @@ TEST(Calibration, KeepsEachDrivesFramesAndAngle)
     }
 }
 
+// Seeing shakes the disc in each averaged position: the result says how far the guide
+// rate may be off, the rate found is within three times that of the true one, and past
+// 10 % the box warns and says to calibrate again.
+TEST(Calibration, KnowsHowFarItsRateMayBeOff)
+{
+    struct Case {
+        double seeing;
+        bool warning;
+    };
+    for (const Case& c : {Case{0.0, false}, Case{2.0, false}, Case{5.0, true}}) {
+        BenchSetup setup;
+        setup.jitterSigma = c.seeing;
+        CCalibrationBench bench(setup);
+        bench.Run();
+        const CalibrationResult& result = bench.Result();
+        ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << c.seeing << ": " << result.message;
+        const double error = std::max(std::abs(result.raRate - 10.0), std::abs(result.decRate - 10.0)) / 10.0;
+        EXPECT_LE(error, 3.0 * result.rateUncertainty + 0.01) << c.seeing;
+        if (c.seeing == 0.0) {
+            EXPECT_LT(result.rateUncertainty, 0.01);
+        }
+        EXPECT_EQ(result.rateWarning, c.warning) << c.seeing << ": " << result.rateUncertainty;
+        EXPECT_NE(result.message.find("가이드 속도 측정 오차 ±"), std::string::npos) << result.message;
+        EXPECT_EQ(result.message.find("시상이 좋을 때 다시 보정하십시오") != std::string::npos, c.warning)
+            << result.message;
+    }
+}
+
 struct RefusalCase {
     const char* name;
     BenchSetup setup;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -25,7 +26,16 @@ struct Scene {
     double backlash = 2.0;
     double seeing = 0.0;
     bool reversedColumns = false;  // the mount's RA runs the other way than the guider believes
+    // Gusts shake the picture by this many pixels for a few frames, at random moments and
+    // often just after a correction ends.
+    double gust = 0.0;
+    unsigned seed = 7;
+    BoxKind box = BoxKind::BothAxes;  // the box's kind, and the guider is told it
 };
+
+constexpr int kGustFrames = 3;
+constexpr double kGustChance = 0.005;       // per frame: about one every 13 s
+constexpr double kGustAfterStopChance = 0.2;
 
 // The guide rates the calibration would have measured for the scene.
 GuideRates RatesOf(const Scene& scene)
@@ -35,7 +45,7 @@ GuideRates RatesOf(const Scene& scene)
 
 class CModelTelescope {
 public:
-    explicit CModelTelescope(const Scene& scene) : m_scene(scene), m_random(7) {}
+    explicit CModelTelescope(const Scene& scene) : m_scene(scene), m_random(scene.seed) {}
 
     void Run(double seconds)
     {
@@ -46,15 +56,16 @@ public:
 
     void Start()
     {
-        m_guider.Start(m_time, {}, RatesOf(m_scene), m_average);
+        m_guider.Start(m_time, {}, RatesOf(m_scene), m_average, m_scene.box);
     }
 
     void Frame()
     {
         const double shakeX = m_scene.seeing > 0.0 ? m_scene.seeing * m_normal(m_random) : 0.0;
         const double shakeY = m_scene.seeing > 0.0 ? m_scene.seeing * m_normal(m_random) : 0.0;
-        const double seenX = m_x + shakeX;
-        const double seenY = m_y + shakeY;
+        Gust();
+        const double seenX = m_x + shakeX + (m_gustFrames > 0 ? m_gustX : 0.0);
+        const double seenY = m_y + shakeY + (m_gustFrames > 0 ? m_gustY : 0.0);
         const AxisError columns{std::abs(seenX) < kSearch && m_limbsVisible, seenX};
         const AxisError rows{std::abs(seenY) < kSearch && m_limbsVisible, seenY};
         std::optional<DiscCentre> disc;
@@ -112,9 +123,29 @@ private:
         double tube = 0.0;
     };
 
+    void Gust()
+    {
+        const bool afterStop = m_stopped;
+        m_stopped = false;
+        if (m_gustFrames > 0) {
+            --m_gustFrames;
+            return;
+        }
+        if (m_scene.gust <= 0.0)
+            return;
+        const double chance = afterStop ? kGustAfterStopChance : kGustChance;
+        if (m_uniform(m_random) >= chance)
+            return;
+        const double angle = 2.0 * std::numbers::pi * m_uniform(m_random);
+        m_gustX = m_scene.gust * std::cos(angle);
+        m_gustY = m_scene.gust * std::sin(angle);
+        m_gustFrames = kGustFrames;
+    }
+
     void Send(const GuideCommands& commands)
     {
         for (int i = 0; i < commands.count; ++i) {
+            m_stopped = m_stopped || commands.items[i] == MotionCommand::Stop;
             m_sent.push_back({m_time, commands.items[i]});
             m_pending.push_back({m_time + m_scene.latencyFrames * kFrame, commands.items[i]});
         }
@@ -122,6 +153,9 @@ private:
 
     void Apply(MotionCommand command)
     {
+        // A box that runs one command at a time ends the other axis's motion.
+        if (m_scene.box == BoxKind::OneAtATime)
+            m_ra.direction = m_dec.direction = 0;
         switch (command) {
         case MotionCommand::RaPlus: m_ra.direction = 1; break;
         case MotionCommand::RaMinus: m_ra.direction = -1; break;
@@ -168,6 +202,11 @@ private:
     Scene m_scene;
     std::mt19937 m_random;
     std::normal_distribution<double> m_normal;
+    std::uniform_real_distribution<double> m_uniform;
+    int m_gustFrames = 0;
+    double m_gustX = 0.0;
+    double m_gustY = 0.0;
+    bool m_stopped = false;  // a correction ended since the last frame
     std::deque<Sent> m_pending;
     Axis m_ra;
     Axis m_dec;
@@ -285,17 +324,22 @@ TEST(PreciseGuider, DoesNotChaseSeeing)
     }
 }
 
-// A knocked tube: within the search the limbs bring it back; beyond it the limbs are
-// lost, everything stops, and the disc drives the Sun back until the limbs take over.
+// A knocked tube, along one axis or both: within the search the limbs bring it back, the
+// farther axis first where both are far out; beyond it the limbs are lost, everything
+// stops, and the disc drives the Sun back until the limbs take over.
 TEST(PreciseGuider, ComesBackFromKnocks)
 {
+    struct Direction {
+        double x, y;
+    };
+    const Direction directions[] = {{1.0, 0.0}, {0.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -0.5}, {-0.5, -1.0}};
     for (double size : {6.0, 10.0, 13.0, 20.0, 40.0}) {
-        for (bool alongColumns : {true, false}) {
+        for (const Direction& direction : directions) {
             CModelTelescope model(Scene{});
             model.Start();
             model.Run(20.0);
             const double knockedAt = model.m_time;
-            model.Knock(alongColumns ? size : 0.0, alongColumns ? 0.0 : -size);
+            model.Knock(size * direction.x, size * direction.y);
             model.Run(30.0);
             // Back: within 1 px on both axes, and staying there for a second.
             double backAt = -1.0;
@@ -308,10 +352,11 @@ TEST(PreciseGuider, ComesBackFromKnocks)
                 else if (backAt < 0.0)
                     backAt = frame.time;
             }
-            const std::string what = std::to_string(size) + (alongColumns ? " px along the columns" : " px along the rows");
+            const std::string what = std::to_string(size) + " px towards (" + std::to_string(direction.x) + ", " +
+                                     std::to_string(direction.y) + ")";
             ASSERT_GE(backAt, 0.0) << what;
             EXPECT_LT(backAt - knockedAt, 10.0) << what;
-            const bool lost = size >= kSearch;
+            const bool lost = size * std::max(std::abs(direction.x), std::abs(direction.y)) >= kSearch;
             ASSERT_EQ(model.m_events.size(), lost ? 2u : 0u) << what;
             if (lost) {
                 EXPECT_EQ(model.m_events[0].event, PreciseEvent::LimbLost) << what;
@@ -324,10 +369,16 @@ TEST(PreciseGuider, ComesBackFromKnocks)
 }  // namespace
 
 // A mount whose RA runs the other way than the guider believes: the first corrections
-// push the limb away and guiding stops before it leaves the search.
+// push the limb away, the test pulse that follows does too, and guiding stops soon after
+// the first correction, before the limb leaves the search.
 TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
 {
-    for (double seeing : {0.0, 0.5}) {
+    struct Case {
+        double seeing;
+        double within;  // seconds from the first correction on the reversed axis
+    };
+    // Strong seeing hides the first corrections' effect: the test comes a little later.
+    for (const auto [seeing, within] : {Case{0.0, 3.0}, Case{0.5, 3.0}, Case{1.0, 3.0}, Case{2.0, 5.0}}) {
         Scene scene;
         scene.reversedColumns = true;
         scene.seeing = seeing;
@@ -337,6 +388,12 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
         ASSERT_EQ(model.m_events.size(), 1u) << seeing;
         EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway);
         EXPECT_LT(model.m_events[0].time, 10.0);
+        for (const auto& sent : model.m_sent) {
+            if (sent.command == MotionCommand::RaPlus || sent.command == MotionCommand::RaMinus) {
+                EXPECT_LT(model.m_events[0].time - sent.time, within) << seeing;
+                break;
+            }
+        }
         EXPECT_EQ(model.m_sent.back().command, MotionCommand::Stop);
         EXPECT_FALSE(model.m_guider.Running());
         for (const auto& frame : model.m_frames) {
@@ -385,6 +442,121 @@ TEST(PreciseGuider, GivesUpOnlyWhenTheDiscIsGone)
     EXPECT_NEAR(model.m_events[1].time - model.m_events[0].time, 3.0, 0.15);
     EXPECT_EQ(model.m_sent.back().command, MotionCommand::Stop);
     EXPECT_FALSE(model.m_guider.NextDeadline());
+}
+
+// Limbs that cannot be read while the disc is in view (chosen on a spot that faded, or lost
+// before the disc was ever placed against them): guiding stops ten seconds after the loss,
+// STOP last, and does not sit lost for ever.
+TEST(PreciseGuider, GivesUpWhenTheLimbsAreNotFoundAgain)
+{
+    for (double lostAfter : {0.0, 10.0}) {
+        CModelTelescope model(Scene{});
+        model.m_limbsVisible = lostAfter > 0.0;
+        model.Start();
+        model.Run(lostAfter);
+        model.m_limbsVisible = false;
+        model.Run(14.0);
+        const std::string what = "lost after " + std::to_string(lostAfter) + " s";
+        ASSERT_EQ(model.m_events.size(), 2u) << what;
+        EXPECT_EQ(model.m_events[0].event, PreciseEvent::LimbLost) << what;
+        EXPECT_EQ(model.m_events[1].event, PreciseEvent::LimbsNotFound) << what;
+        EXPECT_NEAR(model.m_events[1].time - model.m_events[0].time, 10.0, 0.15) << what;
+        EXPECT_EQ(model.m_sent.back().command, MotionCommand::Stop) << what;
+        EXPECT_FALSE(model.m_guider.Running()) << what;
+        EXPECT_FALSE(model.m_guider.NextDeadline()) << what;
+    }
+}
+
+// A correct mount under seeing, gusts that may land just after a correction, and a late
+// box with play: a correction that looks wrong is tested before anything stops, so
+// guiding never stops, whatever the seed, and the mount's own error stays below the shake.
+TEST(PreciseGuider, ACorrectMountIsNeverTakenForARunaway)
+{
+    struct Case {
+        double seeing;
+        int average;
+        double gust;
+        int latencyFrames;
+        double backlash;
+    };
+    const Case cases[] = {{1.0, 1, 0.0, 0, 0.0}, {1.0, 5, 0.0, 0, 2.0}, {1.0, 15, 0.0, 0, 2.0},
+                          {2.0, 1, 0.0, 0, 2.0}, {2.0, 5, 0.0, 3, 2.0}, {0.0, 1, 1.0, 0, 2.0},
+                          {0.3, 1, 2.0, 0, 2.0}, {0.3, 1, 3.0, 0, 2.0}, {0.3, 1, 4.0, 3, 2.0},
+                          {1.0, 1, 0.0, 3, 2.0}};
+    for (const Case& c : cases) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            Scene scene;
+            scene.seeing = c.seeing;
+            scene.gust = c.gust;
+            scene.latencyFrames = c.latencyFrames;
+            scene.backlash = c.backlash;
+            scene.seed = seed;
+            CModelTelescope model(scene);
+            model.m_average = c.average;
+            model.Start();
+            model.Run(600.0);
+            const std::string what = "seeing " + std::to_string(c.seeing) + ", average " + std::to_string(c.average) +
+                                     ", gust " + std::to_string(c.gust) + ", latency " +
+                                     std::to_string(c.latencyFrames) + ", seed " + std::to_string(seed);
+            for (const auto& event : model.m_events) {
+                EXPECT_TRUE(event.event == PreciseEvent::LimbLost || event.event == PreciseEvent::LimbFound)
+                    << what << ": event " << static_cast<int>(event.event) << " at " << event.time;
+            }
+            EXPECT_TRUE(model.m_guider.Running()) << what;
+            const Figures figures = Measure(model, kSettling);
+            const double bound = std::max(c.seeing, 0.5);
+            EXPECT_LE(figures.rmsX, bound) << what;
+            EXPECT_LE(figures.rmsY, bound) << what;
+        }
+    }
+}
+
+// A box that runs one command at a time, told so: one axis is corrected at a time, the
+// farther first, so no correction is cut short by the other's command; the limb is held
+// at 2 px/s of drift, with a late box, and through diagonal knocks.
+TEST(PreciseGuider, CorrectsOneAxisAtATimeOnABoxThatRunsOneCommand)
+{
+    for (int latency : {0, 3}) {
+        for (double knock : {0.0, 8.0, 30.0}) {
+            Scene scene;
+            scene.driftX = 2.0;
+            scene.driftY = 1.0;
+            scene.latencyFrames = latency;
+            scene.box = BoxKind::OneAtATime;
+            CModelTelescope model(scene);
+            model.Start();
+            model.Run(60.0);
+            const double knockedAt = model.m_time;
+            model.Knock(knock, -knock);
+            model.Run(600.0);
+            const std::string what = "latency " + std::to_string(latency) + ", knock " + std::to_string(knock);
+            for (const auto& event : model.m_events) {
+                EXPECT_TRUE(event.event == PreciseEvent::LimbLost || event.event == PreciseEvent::LimbFound)
+                    << what << ": event " << static_cast<int>(event.event) << " at " << event.time;
+            }
+            // Never a second axis's command while one runs.
+            MotionCommand running = MotionCommand::Stop;
+            for (const auto& sent : model.m_sent) {
+                EXPECT_TRUE(running == MotionCommand::Stop || sent.command == MotionCommand::Stop)
+                    << what << ": " << static_cast<int>(sent.command) << " at " << sent.time;
+                running = sent.command;
+            }
+            const std::optional<double> back = [&]() -> std::optional<double> {
+                for (const auto& frame : model.m_frames) {
+                    if (frame.time > knockedAt && std::abs(frame.x) <= 1.0 && std::abs(frame.y) <= 1.0)
+                        return frame.time - knockedAt;
+                }
+                return std::nullopt;
+            }();
+            ASSERT_TRUE(back) << what;
+            EXPECT_LT(*back, 10.0) << what;
+            // An axis drifts while it waits for the other's command: a little above the
+            // 0.45 px such a scene keeps on a box that runs both.
+            const Figures figures = Measure(model, knockedAt + 20.0);
+            EXPECT_LE(figures.rmsX, 0.55) << what;
+            EXPECT_LE(figures.rmsY, 0.55) << what;
+        }
+    }
 }
 
 // Out on both axes in one frame: both corrections start together; when the shorter ends,

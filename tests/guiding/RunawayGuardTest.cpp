@@ -139,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
         // starts again after it.
         SequenceCase{"GapTellsNothing",
                      Then({{4, 0, RaPlus, 100.0}, {9, 0, RaPlus, 101.5}}, Ramp(9, 0.7, 0, 0, 4, RaPlus)), -1},
+        // A knock mid-run, along the corrected axis or across it, with the mount bringing
+        // the limb back: no correction did it.
+        SequenceCase{"KnockAlongMidRun", Then(Ramp(4, -0.7, 0, 0, 3, RaPlus), Ramp(12, -0.7, 0, 0, 12, RaPlus)), -1},
+        SequenceCase{"KnockAcrossMidRun", Then(Ramp(4, -0.7, 0, 0, 3, RaPlus), Ramp(2, -0.1, 8, -0.7, 10, DecPlus)), -1},
+        SequenceCase{"KnockThenSeeing", Then(Ramp(4, -0.7, 0, 0, 3, RaPlus), {{13, 0, RaPlus}, {12, 1, RaPlus}, {12, -1, RaPlus},
+                                                                             {10, 0, RaPlus}, {10, 1, RaPlus}, {9, 0, RaPlus}}), -1},
+        // After a knock, a reversed axis still fires.
+        SequenceCase{"ReversedAfterAKnock", Then(Ramp(0, 0, 0, 0, 3, Stop), Ramp(8, 0.7, 0, 0, 20, RaPlus)), 14},
         SequenceCase{"ShortGapCounts", Then({{4, 0, RaPlus, 100.0}, {8, 0, RaPlus, 100.9}}, Ramp(8, 0.7, 0, 0, 6, RaPlus)), 7}),
     [](const auto& info) { return std::string(info.param.name); });
 

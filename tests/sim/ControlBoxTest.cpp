@@ -69,6 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // Unknown bytes, lower case included, are ignored and unanswered.
                       CommandCase{"xu\n", 0, 0, ""}, CommandCase{"xRz", +1, 0, "OK R\r"}));
 
+// A box that runs one command at a time: each axis command ends the other axis's motion,
+// and what it does not understand changes nothing.
+TEST(BoxProtocol, OneAtATimeRunsOnlyTheLastAxisCommand)
+{
+    const CommandCase cases[] = {{"RU", 0, +1, ""}, {"UD", -1, 0, ""}, {"RUDL", 0, -1, ""},
+                                 {"RUS", 0, 0, ""}, {"Rx", +1, 0, ""}, {"RR", +1, 0, ""}};
+    for (const CommandCase& c : cases) {
+        CBoxProtocol box;
+        box.SetOneAtATime(true);
+        for (const char* byte = c.bytes; *byte != '\0'; ++byte)
+            box.Receive(static_cast<std::uint8_t>(*byte));
+        EXPECT_EQ(box.RaDirection(), c.ra) << c.bytes;
+        EXPECT_EQ(box.DecDirection(), c.dec) << c.bytes;
+    }
+}
+
 TEST_F(ControlBoxTest, RecordsEveryByteExactlyWithItsTime)
 {
     // Bytes a cooked line would change or swallow: CR, LF, ^C, ^S, NUL, 0xFF, CP949.
