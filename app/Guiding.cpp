@@ -187,5 +187,9 @@ void CVeskoraDlg::OnCalibrationEnded()
 // work is done.
 void CVeskoraDlg::ShowLater(const std::string& text, UINT type)
 {
-    QTimer::singleShot(0, GetWidget(), [this, text, type] { AfxMessageBox(text, type, GetSafeHwnd()); });
+    QTimer::singleShot(0, GetWidget(), [this, text, type] {
+        ++m_freeBoxes;
+        AfxMessageBox(text, type, GetSafeHwnd());
+        --m_freeBoxes;
+    });
 }

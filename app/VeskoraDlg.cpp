@@ -1,8 +1,11 @@
 #include "app/VeskoraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/EventHistory.h"
+#include "app/EventHistoryWnd.h"
 #include "app/GuideMonitor.h"
 #include "app/StopKey.h"
+#include "app/WindowPlaces.h"
 #include "guiding/GuidingTexts.h"
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
@@ -19,6 +22,7 @@
 #include "tracking/TrackingStore.h"
 #include "tracking/WebCam.h"
 
+#include <algorithm>
 #include <memory>
 
 CVeskoraDlg* g_pMainDlg = nullptr;
@@ -53,6 +57,9 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
 CVeskoraDlg::~CVeskoraDlg()
 {
     delete m_guideGraph;  // it reads the guide record, which goes with the monitor
+    delete m_historyWnd;  // it reads the history, which goes with the panel
+    if (m_history)
+        SetMessageBoxFunction(std::move(m_nextBox));
     if (g_pMainDlg == this) {
         g_pMainDlg = nullptr;
         g_pTrackingPanel = nullptr;
@@ -76,6 +83,8 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     ResetTrackingStore(g_trackingStore);
     ResetTrackerState(g_trackerState);
+    m_history = std::make_unique<CEventHistory>(GuideLogFolder());
+    WatchBoxes();
     m_guideMonitor = std::make_unique<CGuideMonitor>(
         g_trackerState, [this](const QString& line) { AppendStatus(line); });
 
@@ -94,13 +103,22 @@ BOOL CVeskoraDlg::OnInitDialog()
     m_raSeconds = m_raMinutes = m_raHours = 0;
 
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
-        // Our own items come first: the menu still ends with the separator and About.
+        // Our own items come first, the window's "닫기" after them, away from "방향 보정";
+        // the menu still ends with the separator and About.
+        const auto& items = systemMenu->Items();
+        const auto close = std::find_if(items.begin(), items.end(),
+                                        [](const CMenu::Item& item) { return item.id == SC_CLOSE; });
+        const QString closeText = close == items.end() ? QString() : close->text;
+        systemMenu->RemoveMenu(SC_CLOSE, MF_BYCOMMAND);
         systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE,
                                QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
         systemMenu->AppendMenu(MF_STRING, IDM_TRACKSETTINGS,
                                QString::fromUtf8(kTrackingSettingsTitle.data(), kTrackingSettingsTitle.size()));
         systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         systemMenu->AppendMenu(MF_STRING, IDM_RECORD, QStringLiteral("녹화"));
+        systemMenu->AppendMenu(MF_STRING, IDM_HISTORY, QStringLiteral("이벤트 기록"));
+        if (!closeText.isEmpty())
+            systemMenu->AppendMenu(MF_STRING, SC_CLOSE, closeText);
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
         if (!aboutText.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
@@ -117,8 +135,9 @@ BOOL CVeskoraDlg::OnInitDialog()
     g_pWebCam->Create(this);
     g_pWebCam->ShowWindow(SW_SHOW);
 
-    for (CWnd* window : {static_cast<CWnd*>(this), static_cast<CWnd*>(g_pWebCam)})
-        InstallStopKey(window->GetWidget(), [this] { OnStopKey(); });
+    InstallStopKey(GetWidget(), [this] { OnStopKeyAnywhere(); });
+    ShowStateLine();
+    ShowCameraNotice();
 
     g_pMainDlg = this;
     g_pTrackingPanel = this;
@@ -131,6 +150,11 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
+    // Closed, they keep the places the operator gave them.
+    for (QWidget* window : {static_cast<QWidget*>(m_guideGraph), static_cast<QWidget*>(m_historyWnd)}) {
+        if (window)
+            window->close();
+    }
     StopReplugWatch();
     CancelCalibration();
     EndGuideSession();
@@ -183,6 +207,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
         ShowGuideGraph();
     } else if ((id & 0xFFF0) == IDM_RECORD) {
         ToggleRecording();
+    } else if ((id & 0xFFF0) == IDM_HISTORY) {
+        ShowEventHistory();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -210,8 +236,16 @@ void CVeskoraDlg::ShowGuideGraph()
 {
     if (!m_guideMonitor)
         return;
-    if (!m_guideGraph)
-        m_guideGraph = new CGuideGraphWnd(m_guideMonitor->Ring(), GetWidget());
+    if (!m_guideGraph) {
+        const CGuideMonitor* monitor = m_guideMonitor.get();
+        m_guideGraph = new CGuideGraphWnd(monitor->Ring(), GetWidget(), [monitor] { return monitor->Now(); });
+        m_guideGraph->SetStopAction([this] { OnStopKeyAnywhere(); });
+        m_guideGraph->SetNote([this] {
+            const QString progress = CalibrationProgress();
+            return progress.isEmpty() ? progress : QStringLiteral("방향 보정: ") + progress;
+        });
+        PlaceWindow(m_guideGraph, QStringLiteral("graph"), GetWidget(), g_pWebCam ? g_pWebCam->GetWidget() : nullptr);
+    }
     m_guideGraph->show();
     m_guideGraph->raise();
     m_guideGraph->activateWindow();
@@ -250,6 +284,7 @@ void CVeskoraDlg::OnScreenSetting()
 {
     if (g_pWebCam && g_pWebCam->ShowFormatDialog())
         RememberCamera();
+    ShowCameraNotice();
 }
 
 // Tracking that ends sends STOP when its last correction set the mount moving; that STOP
@@ -294,6 +329,7 @@ void CVeskoraDlg::AppendStatus(const QString& text)
     m_statusText += text;
     UpdateData(FALSE);
     ScrollStatusToEnd();
+    KeepEvent(text);
 }
 
 void CVeskoraDlg::ScrollStatusToEnd()

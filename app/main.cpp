@@ -16,11 +16,36 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
+
+namespace {
+
+// --help and --version only print, and a simulator option without --simulate is only
+// refused: none of them needs a display, so a user over SSH reads what they say.
+bool OnlyPrints(int argc, char** argv)
+{
+    bool simulate = false;
+    bool simulatorOption = false;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+        simulate = simulate || std::strcmp(argv[i], "--simulate") == 0;
+        simulatorOption = simulatorOption || std::strncmp(argv[i], "--sim-", 6) == 0;
+    }
+    return simulatorOption && !simulate;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        OnlyPrints(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
+                               : std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veskora"));
     QApplication::setApplicationVersion(QStringLiteral("1.5"));
 
@@ -93,7 +118,17 @@ int main(int argc, char** argv)
                        "mode chosen in 추적 설정 unchanged."),
         QStringLiteral("MODE"));
     parser.addOption(guidingMode);
-    parser.process(application);
+    parser.process(*application);
+    // The simulator's settings on real hardware would be silently ignored: refused.
+    if (!parser.isSet(simulate)) {
+        for (const QCommandLineOption* simulatorOnly : {&rotation, &mirror, &backlash, &latency}) {
+            if (parser.isSet(*simulatorOnly)) {
+                std::fprintf(stderr, "veskora: --%s needs --simulate\n",
+                             qPrintable(simulatorOnly->names().constFirst()));
+                return 2;
+            }
+        }
+    }
     g_showGuideGraphAtStart = parser.isSet(graph);
     if (parser.isSet(logDir))
         SetGuideLogFolder(parser.value(logDir));
@@ -102,6 +137,9 @@ int main(int argc, char** argv)
     if (parser.isSet(record))
         g_recordAtStart = QFileInfo(parser.value(record)).absoluteFilePath();
     const QString replayFile = QFileInfo(parser.value(replay)).absoluteFilePath();
+    if (parser.isSet(replay))
+        g_replayFileName = QFileInfo(replayFile).fileName();
+    g_simulatedTelescope = parser.isSet(simulate);
 
     ObservatoryOptions simulated;
     bool isNumber = false;

@@ -71,6 +71,22 @@ bool CCalibration::Running() const
     return m_step != Step::Idle && m_step != Step::Done;
 }
 
+MotionCommand CCalibration::InForce() const
+{
+    if (m_step == Step::DriveOut)
+        return PlusCommand();
+    if (m_step == Step::DriveBack)
+        return Opposite(PlusCommand());
+    return MotionCommand::Stop;
+}
+
+double CCalibration::Moved() const
+{
+    if (!Running() || m_step == Step::MeasureStart)
+        return 0.0;
+    return std::hypot(m_latest.x - m_legStart.x, m_latest.y - m_legStart.y);
+}
+
 std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc)
 {
     if (!Running())

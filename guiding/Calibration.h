@@ -69,6 +69,11 @@ public:
 
     bool Running() const;
     const CalibrationResult& Result() const { return m_result; }
+    // While running: the command driving the mount now (STOP while it settles or
+    // measures), and how far the disc has moved since this axis's first measurement,
+    // pixels (0 before it).
+    MotionCommand InForce() const;
+    double Moved() const;
 
 private:
     enum class Step { Idle, MeasureStart, DriveOut, SettleOut, MeasureOut, DriveBack, SettleBack, MeasureBack, Done };
