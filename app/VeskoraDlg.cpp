@@ -141,8 +141,9 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     g_pMainDlg = this;
     g_pTrackingPanel = this;
+    // Once the panel stands where it will stay, so that the graph opens beside it.
     if (g_showGuideGraphAtStart)
-        ShowGuideGraph();
+        QTimer::singleShot(0, GetWidget(), [this] { ShowGuideGraph(); });
     if (!g_recordAtStart.isEmpty())
         StartRecording(g_recordAtStart);
     return TRUE;

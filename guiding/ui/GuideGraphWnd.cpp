@@ -81,10 +81,11 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent, std::fun
     m_stop = new QPushButton(QStringLiteral("STOP (F2)"), this);
     m_stop->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #c02020; font-weight: bold; "
                                          "padding: 4px 12px; }"));
+    // The figures give way to a narrow window; the span and STOP stay whole.
+    m_rms->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout;
     top->addWidget(m_span);
     top->addWidget(m_rms, 1);
-    top->addWidget(m_command);
     top->addWidget(m_stop);
 
     m_chart = new QChart;
@@ -127,11 +128,14 @@ CGuideGraphWnd::CGuideGraphWnd(const CGuideRing& ring, QWidget* parent, std::fun
         series->attachAxis(m_timeAxis);
         series->attachAxis(m_shiftAxis);
     }
+    // One name under another: a row of eleven would lose its names in a narrow window.
+    m_chart->legend()->setAlignment(Qt::AlignRight);
 
     auto* view = new QChartView(m_chart, this);
     view->setRenderHint(QPainter::Antialiasing);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_command);
     layout->addWidget(view, 1);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
