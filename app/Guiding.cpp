@@ -175,7 +175,8 @@ void CVeskoraDlg::OnCalibrationEnded()
         SetGuideRates(GuideRates{ended.raRate, ended.decRate});
         m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
-        ShowLater(DescribeCalibration(ended), ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+        ShowLater(DescribeCalibration(ended) + "\n" + std::string(kCalibrationSavedText),
+                  ended.angleWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
     } else {
         AppendStatus(Line(ended.message));
         if (ended.outcome == CalibrationOutcome::Refused)

@@ -49,6 +49,12 @@ struct CalibrationResult {
     // The RA motion's turn from the nearest picture axis, degrees, -45 to 45,
     // counter-clockwise positive.
     double cameraAngle = 0.0;
+    // The camera's turn as the operator reads it, degrees, -180 to 180, counter-clockwise
+    // positive: how far the DEC motion is turned from an upright camera's (a camera
+    // turned by a quarter reads 90, whether or not a star diagonal flips the picture).
+    double cameraTurn = 0.0;
+    // The picture is flipped (a star diagonal) or one axis is wired the other way.
+    bool flipped = false;
     bool angleWarning = false;  // the camera is turned more than 20 degrees from an axis
 };
 

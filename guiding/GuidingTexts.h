@@ -32,6 +32,9 @@ inline constexpr std::string_view kCalibrationNeedsLinkText = "방향 보정: �
 inline constexpr std::string_view kCalibrationStartText =
     "방향 보정을 시작합니다. 멈추려면 F2를 누르십시오.";
 inline constexpr std::string_view kCalibrationDoneText = "방향 보정을 마쳤습니다.";
+// After the result, in its box: where it went and what comes next.
+inline constexpr std::string_view kCalibrationSavedText =
+    "결과를 veskora.ini에 저장했습니다. 추적시작을 누르고 두 림을 클릭하십시오.";
 
 // Calibration's refusals and ending.
 inline constexpr std::string_view kCalibrationTooSmallText =
