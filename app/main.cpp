@@ -51,7 +51,12 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Veskora: control panel of a solar telescope's motor control box."));
+        QStringLiteral("Veskora: control panel of a solar telescope's motor control box.\n\n"
+                       "Right-click menu (오른쪽 클릭 메뉴; right-click the panel, Shift+F10 or the Menu "
+                       "key):\n"
+                       "  방향 보정, 추적 설정, 추적 그래프, 녹화 (녹화 중지 while recording), 이벤트 기록, "
+                       "닫기, Veskora 정보.\n"
+                       "F2 is STOP in every window; Escape closes the window it is pressed in."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption simulate(
@@ -87,7 +92,7 @@ int main(int argc, char** argv)
                        "working directory."));
     parser.addOption(desktop);
     const QCommandLineOption graph(QStringLiteral("graph"),
-                                   QStringLiteral("Open the guide graph (추적 그래프) at start-up."));
+                                   QStringLiteral("Open the guide graph (추적 그래프) at start-up, beside the panel."));
     parser.addOption(graph);
     const QCommandLineOption logDir(
         QStringLiteral("log-dir"),
@@ -97,7 +102,7 @@ int main(int argc, char** argv)
     const QCommandLineOption record(
         QStringLiteral("record"),
         QStringLiteral("Record every frame the webcam view receives into FILE (SER) from the "
-                       "start; the panel's menu item 녹화 starts and stops recordings in the log "
+                       "start; 녹화 in the right-click menu starts and stops recordings in the log "
                        "folder."),
         QStringLiteral("FILE"));
     parser.addOption(record);
