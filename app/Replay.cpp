@@ -1,6 +1,6 @@
 #include "app/Replay.h"
 
-#include "app/ReplayEndWatch.h"
+#include "platform/capture/ReplayEndWatch.h"
 #include "app/VeskoraDlg.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/ReplayDrivers.h"

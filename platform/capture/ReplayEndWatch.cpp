@@ -1,8 +1,9 @@
-#include "app/ReplayEndWatch.h"
+#include "platform/capture/ReplayEndWatch.h"
 
 #include "platform/capture/ReplayDrivers.h"
 
 #include <QMediaPlayer>
+#include <QTimer>
 
 namespace {
 
@@ -22,10 +23,15 @@ public:
     void Start(FrameSink sink) override
     {
         auto* ser = dynamic_cast<CSerReplayDriver*>(m_driver.get());
+        // The player counts a frame as played once its sink has returned: it is asked
+        // right after.
         m_driver->Start([this, ser, sink = std::move(sink)](const BYTE* data, std::size_t size) {
             sink(data, size);
-            if (ser && ser->Ended())
-                TellEnd();
+            if (ser)
+                QTimer::singleShot(0, &m_context, [this, ser] {
+                    if (ser->Ended())
+                        TellEnd();
+                });
         });
         if (auto* video = dynamic_cast<CVideoReplayDriver*>(m_driver.get()); video && video->Player()) {
             QObject::connect(video->Player(), &QMediaPlayer::mediaStatusChanged, video->Player(),
@@ -46,6 +52,7 @@ private:
             m_onEnd();
     }
 
+    QObject m_context;  // what is asked later goes with the watch
     std::unique_ptr<CCaptureDriver> m_driver;
     std::function<void()> m_onEnd;
     bool m_told = false;

@@ -1,5 +1,5 @@
 #pragma once
-// A replay's end, told: the player of --replay is wrapped so that the panel hears once
+// A replay's end, told: a replay driver wrapped so that whoever plays it hears once
 // when the file has played to its end (never with --replay-loop).
 #include "platform/capture/CaptureDriver.h"
 
