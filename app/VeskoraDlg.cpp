@@ -4,6 +4,7 @@
 #include "app/EventHistory.h"
 #include "app/EventHistoryWnd.h"
 #include "app/GuideMonitor.h"
+#include "app/StateLine.h"
 #include "app/StopKey.h"
 #include "app/WindowPlaces.h"
 #include "guiding/GuidingTexts.h"
@@ -58,6 +59,7 @@ CVeskoraDlg::~CVeskoraDlg()
 {
     delete m_guideGraph;  // it reads the guide record, which goes with the monitor
     delete m_historyWnd;  // it reads the history, which goes with the panel
+    delete m_stateLine;   // it asks the panel on a timer; the view may outlive the panel
     if (m_history)
         SetMessageBoxFunction(std::move(m_nextBox));
     if (g_pMainDlg == this) {
