@@ -23,18 +23,6 @@ namespace {
 
 class OperatorWindowsTest : public PanelFixture {
 protected:
-    void SetUp() override
-    {
-        PanelFixture::SetUp();
-        ASSERT_TRUE(m_logs.isValid());
-        SetGuideLogFolder(m_logs.path());
-    }
-    void TearDown() override
-    {
-        PanelFixture::TearDown();
-        SetGuideLogFolder({});
-    }
-
     // The panel, with the events of its start (the missing camera's box) set aside.
     void Start()
     {
@@ -70,7 +58,6 @@ protected:
         QTest::keyClick(focused, key);
     }
 
-    QTemporaryDir m_logs;
     qsizetype m_startEvents = 0;
 };
 
