@@ -16,10 +16,6 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cd "$work"
-# The guide logs and the events files go to the test's own documents folder.
-mkdir -p "$work/config"
-echo "XDG_DOCUMENTS_DIR=\"$work/documents\"" >"$work/config/user-dirs.dirs"
-export XDG_CONFIG_HOME="$work/config"
 
 pids=()
 Cleanup() {
