@@ -1,8 +1,9 @@
 // The windows and lines around the panel, on the real panel against a pseudo-terminal
 // box: what the panel writes stays in the event history after a box reply has rewritten
 // the status log, boxes are kept too; the state line and the camera notice in the webcam
-// view; the STOP key in a box a task waits on; the graph's STOP button and Escape in the
-// panel's own windows; the recording item's check and count; the graph's kept place.
+// view; the STOP key in a settings window and in a box a task waits on; the graph's STOP
+// button and Escape in the panel's own windows; the recording item's check and count; the
+// graph's kept place.
 #include "app/EventHistory.h"
 #include "app/EventHistoryWnd.h"
 #include "app/GuideMonitor.h"
@@ -152,6 +153,27 @@ TEST_F(OperatorWindowsTest, StopKeyInABoxATaskWaitsOnSendsStopOnly)
 
     m_boxes.OnShow(nullptr);
     QTest::keyClick(Window(), Qt::Key_F2);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+}
+
+// A settings window open over the panel: F2 in it ends tracking as in the panel.
+TEST_F(OperatorWindowsTest, StopKeyInASettingsWindowEndsTracking)
+{
+    Start();
+    Connect();
+    TrackingWithCorrection();
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+        QWidget* settings = QApplication::activeModalWidget();
+        if (!settings)
+            return;
+        QTest::keyClick(settings, Qt::Key_F2);
+        pressed = true;
+        QTest::keyClick(settings, Qt::Key_Escape);
+    });
+    Click(IDC_COMM_SETTING);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(WireBytes(), "S");
     EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
 }
 
