@@ -50,6 +50,8 @@ public:
     void UseClock(CGuideRecorder::Clock clock) { m_recorder.SetClock(std::move(clock)); }
 
     const CGuideRing& Ring() const { return m_ring; }
+    // Now on the record's clock.
+    double Now() const { return m_recorder.Now(); }
     QString LogPath() const { return m_logPath; }
 
 private:

@@ -193,7 +193,7 @@ void CVeskoraDlg::OnCalibrationEnded()
         m_guideMonitor->TakeCalibration(ended, m_calibrationBegan);
         m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
-        ShowLater(DescribeCalibration(ended),
+        ShowLater(DescribeCalibration(ended) + "\n" + std::string(kCalibrationSavedText),
                   ended.angleWarning || ended.rateWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
     } else {
         AppendStatus(Line(ended.message));
@@ -206,5 +206,9 @@ void CVeskoraDlg::OnCalibrationEnded()
 // work is done.
 void CVeskoraDlg::ShowLater(const std::string& text, UINT type)
 {
-    QTimer::singleShot(0, GetWidget(), [this, text, type] { AfxMessageBox(text, type, GetSafeHwnd()); });
+    QTimer::singleShot(0, GetWidget(), [this, text, type] {
+        ++m_freeBoxes;
+        AfxMessageBox(text, type, GetSafeHwnd());
+        --m_freeBoxes;
+    });
 }

@@ -50,6 +50,7 @@ bool CVeskoraDlg::StartRecording(const QString& path)
     m_recorder = std::move(recorder);
     m_recordingPath = path;
     AppendStatus(QStringLiteral("\r\n녹화를 시작합니다: %1").arg(QDir::toNativeSeparators(path)));
+    ShowRecordingInMenu();
     return true;
 }
 
@@ -59,6 +60,7 @@ void CVeskoraDlg::StopRecording()
         return;
     const RecordingFigures figures = m_recorder->Stop();
     m_recorder.reset();
+    ShowRecordingInMenu();
     QString line = QStringLiteral("\r\n녹화를 마쳤습니다: %1, %2프레임, 버린 프레임 %3")
                        .arg(QDir::toNativeSeparators(m_recordingPath))
                        .arg(figures.written)

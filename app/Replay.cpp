@@ -1,5 +1,7 @@
 #include "app/Replay.h"
 
+#include "platform/capture/ReplayEndWatch.h"
+#include "app/VeskoraDlg.h"
 #include "platform/capture/CaptureDrivers.h"
 #include "platform/capture/ReplayDrivers.h"
 
@@ -16,7 +18,10 @@ bool InstallReplay(const QString& path, bool loop)
     SetCaptureDriverFactory([path, loop](int index) -> std::unique_ptr<CCaptureDriver> {
         if (index != 0)
             return nullptr;
-        return OpenReplayDriver(path, loop, nullptr);
+        return WatchReplayEnd(OpenReplayDriver(path, loop, nullptr), [] {
+            if (g_pMainDlg)
+                g_pMainDlg->OnReplayEnded();
+        });
     });
     return true;
 }

@@ -40,6 +40,7 @@ void CVeskoraDlg::Connect()
                     QStringLiteral("로 연결되었습니다.");
     UpdateData(FALSE);
     ScrollStatusToEnd();
+    KeepEvent(m_statusText);
     StartReadoutTimer();
 }
 

@@ -113,7 +113,7 @@ void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
 
 void CVeskoraDlg::ShowTrackingSettings()
 {
-    CTrackingSettingsDlg dialog(m_guidingSettings, m_guideRates.Known(), GetWidget());
+    CTrackingSettingsDlg dialog(m_guidingSettings, m_guideRates.Known(), GetWidget(), g_guidingModeAtStart.has_value());
     if (dialog.exec() == QDialog::Accepted)
         SetTrackingSettings(dialog.Settings());
 }

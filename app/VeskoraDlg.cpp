@@ -1,8 +1,12 @@
 #include "app/VeskoraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/EventHistory.h"
+#include "app/EventHistoryWnd.h"
 #include "app/GuideMonitor.h"
+#include "app/StateLine.h"
 #include "app/StopKey.h"
+#include "app/WindowPlaces.h"
 #include "guiding/GuidingTexts.h"
 #include "dialogs/PositionSettingDlg.h"
 #include "dialogs/Rs232SettingDlg.h"
@@ -19,6 +23,7 @@
 #include "tracking/TrackingStore.h"
 #include "tracking/WebCam.h"
 
+#include <algorithm>
 #include <memory>
 
 CVeskoraDlg* g_pMainDlg = nullptr;
@@ -53,6 +58,10 @@ CVeskoraDlg::CVeskoraDlg(CWnd* parent)
 CVeskoraDlg::~CVeskoraDlg()
 {
     delete m_guideGraph;  // it reads the guide record, which goes with the monitor
+    delete m_historyWnd;  // it reads the history, which goes with the panel
+    delete m_stateLine;   // it asks the panel on a timer; the view may outlive the panel
+    if (m_history)
+        SetMessageBoxFunction(std::move(m_nextBox));
     if (g_pMainDlg == this) {
         g_pMainDlg = nullptr;
         g_pTrackingPanel = nullptr;
@@ -76,6 +85,8 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     ResetTrackingStore(g_trackingStore);
     ResetTrackerState(g_trackerState);
+    m_history = std::make_unique<CEventHistory>(GuideLogFolder());
+    WatchBoxes();
     m_guideMonitor = std::make_unique<CGuideMonitor>(
         g_trackerState, [this](const QString& line) { AppendStatus(line); });
     m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
@@ -95,13 +106,22 @@ BOOL CVeskoraDlg::OnInitDialog()
     m_raSeconds = m_raMinutes = m_raHours = 0;
 
     if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
-        // Our own items come first: the menu still ends with the separator and About.
+        // Our own items come first, the window's "닫기" after them, away from "방향 보정";
+        // the menu still ends with the separator and About.
+        const auto& items = systemMenu->Items();
+        const auto close = std::find_if(items.begin(), items.end(),
+                                        [](const CMenu::Item& item) { return item.id == SC_CLOSE; });
+        const QString closeText = close == items.end() ? QString() : close->text;
+        systemMenu->RemoveMenu(SC_CLOSE, MF_BYCOMMAND);
         systemMenu->AppendMenu(MF_STRING, IDM_CALIBRATE,
                                QString::fromUtf8(kCalibrationTitle.data(), kCalibrationTitle.size()));
         systemMenu->AppendMenu(MF_STRING, IDM_TRACKSETTINGS,
                                QString::fromUtf8(kTrackingSettingsTitle.data(), kTrackingSettingsTitle.size()));
         systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         systemMenu->AppendMenu(MF_STRING, IDM_RECORD, QStringLiteral("녹화"));
+        systemMenu->AppendMenu(MF_STRING, IDM_HISTORY, QStringLiteral("이벤트 기록"));
+        if (!closeText.isEmpty())
+            systemMenu->AppendMenu(MF_STRING, SC_CLOSE, closeText);
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
         if (!aboutText.empty()) {
             systemMenu->AppendMenu(MF_SEPARATOR);
@@ -118,13 +138,15 @@ BOOL CVeskoraDlg::OnInitDialog()
     g_pWebCam->Create(this);
     g_pWebCam->ShowWindow(SW_SHOW);
 
-    for (CWnd* window : {static_cast<CWnd*>(this), static_cast<CWnd*>(g_pWebCam)})
-        InstallStopKey(window->GetWidget(), [this] { OnStopKey(); });
+    InstallStopKey(GetWidget(), [this] { OnStopKeyAnywhere(); });
+    ShowStateLine();
+    ShowCameraNotice();
 
     g_pMainDlg = this;
     g_pTrackingPanel = this;
+    // Once the panel stands where it will stay, so that the graph opens beside it.
     if (g_showGuideGraphAtStart)
-        ShowGuideGraph();
+        QTimer::singleShot(0, GetWidget(), [this] { ShowGuideGraph(); });
     if (!g_recordAtStart.isEmpty())
         StartRecording(g_recordAtStart);
     return TRUE;
@@ -132,6 +154,11 @@ BOOL CVeskoraDlg::OnInitDialog()
 
 void CVeskoraDlg::OnCancel()
 {
+    // Closed, they keep the places the operator gave them.
+    for (QWidget* window : {static_cast<QWidget*>(m_guideGraph), static_cast<QWidget*>(m_historyWnd)}) {
+        if (window)
+            window->close();
+    }
     StopReplugWatch();
     CancelCalibration();
     EndGuideSession();
@@ -184,6 +211,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
         ShowGuideGraph();
     } else if ((id & 0xFFF0) == IDM_RECORD) {
         ToggleRecording();
+    } else if ((id & 0xFFF0) == IDM_HISTORY) {
+        ShowEventHistory();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -211,8 +240,16 @@ void CVeskoraDlg::ShowGuideGraph()
 {
     if (!m_guideMonitor)
         return;
-    if (!m_guideGraph)
-        m_guideGraph = new CGuideGraphWnd(m_guideMonitor->Ring(), GetWidget());
+    if (!m_guideGraph) {
+        const CGuideMonitor* monitor = m_guideMonitor.get();
+        m_guideGraph = new CGuideGraphWnd(monitor->Ring(), GetWidget(), [monitor] { return monitor->Now(); });
+        m_guideGraph->SetStopAction([this] { OnStopKeyAnywhere(); });
+        m_guideGraph->SetNote([this] {
+            const QString progress = CalibrationProgress();
+            return progress.isEmpty() ? progress : QStringLiteral("방향 보정: ") + progress;
+        });
+        PlaceWindow(m_guideGraph, QStringLiteral("graph"), GetWidget(), g_pWebCam ? g_pWebCam->GetWidget() : nullptr);
+    }
     m_guideGraph->SetImageScale(m_imageScale);
     m_guideGraph->show();
     m_guideGraph->raise();
@@ -252,6 +289,7 @@ void CVeskoraDlg::OnScreenSetting()
 {
     if (g_pWebCam && g_pWebCam->ShowFormatDialog())
         RememberCamera();
+    ShowCameraNotice();
 }
 
 // Tracking that ends sends STOP when its last correction set the mount moving; that STOP
@@ -296,6 +334,7 @@ void CVeskoraDlg::AppendStatus(const QString& text)
     m_statusText += text;
     UpdateData(FALSE);
     ScrollStatusToEnd();
+    KeepEvent(text);
 }
 
 void CVeskoraDlg::ScrollStatusToEnd()

@@ -1,6 +1,7 @@
 #pragma once
 // The main control panel: the hub that owns the link to the control box, the
 // dead-reckoned position, the readouts and the status log.
+#include "app/StateLineText.h"
 #include "dialogs/PanelSettings.h"
 #include "guiding/Calibration.h"
 #include "guiding/FrameWatchdog.h"
@@ -11,6 +12,7 @@
 #include "guiding/RunawayGuard.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/dialog/MessageBox.h"
 #include "serial/MotionLink.h"
 #include "settings/MotionCommand.h"
 #include "tracking/TrackingPanel.h"
@@ -27,11 +29,15 @@
 #include <memory>
 #include <string>
 
+class CEventHistory;
+class CEventHistoryWnd;
 class CFrameRecorder;
 class CGuideGraphWnd;
+class CStateLine;
 class CGuideMonitor;
 class CWebCam;
 class QDateTime;
+class QLabel;
 
 class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
 public:
@@ -44,11 +50,27 @@ public:
     // The STOP key: STOP on the link whatever has focus, and tracking ends as
     // "추적시작" ends it.
     void OnStopKey();
+    // The STOP key from any window of the program. In a box that a task still waits on
+    // (the limb choice asks in the middle of it) STOP goes out and that task's state is
+    // left to it.
+    void OnStopKeyAnywhere();
 
     // Status log
     void AppendStatus(const QString& text);
     void ScrollStatusToEnd();
     const QString& StatusText() const { return m_statusText; }
+
+    // The event history: every status-log line the panel writes and every box's text,
+    // with its time; none before OnInitDialog.
+    const CEventHistory* EventHistory() const { return m_history.get(); }
+    // "이벤트 기록", from the right-click menu and a click on the state line.
+    void ShowEventHistory();
+    CEventHistoryWnd* EventHistoryWindow() const;
+    // What the state line under the webcam picture shows.
+    PanelStatus CurrentStatus() const;
+    CStateLine* StateLine() const;
+    // The notice in the picture area while no camera is connected; null otherwise.
+    QLabel* CameraNotice() const;
 
     // How guiding goes: the guide record, log and session figures; none before
     // OnInitDialog.
@@ -65,6 +87,8 @@ public:
     bool IsRecording() const { return m_recorder != nullptr; }
     // The menu item: stops a recording, or starts one in the log folder.
     void ToggleRecording();
+    // --replay's file has played to its end: told once, and the state line says so.
+    void OnReplayEnded();
 
     // Motion commands
     bool SendMotionCommand(MotionCommand command) override;
@@ -199,6 +223,15 @@ private:
     void LoadRememberedCamera();
     void RememberCamera();
     void ShowLater(const std::string& text, UINT type);
+    // Every box passes through the panel on its way: its text goes to the event history.
+    void WatchBoxes();
+    void KeepEvent(const QString& text);
+    void ShowStateLine();
+    void ShowCameraNotice();
+    void ShowRecordingInMenu();
+    GuidingState CurrentGuiding() const;
+    // While calibrating: the command driving now and how far the Sun has moved, in px.
+    QString CalibrationProgress() const;
 
     // Fields, in the panel's declaration order.
     SkyPositionSnapshot m_positionSnapshot;
@@ -251,12 +284,25 @@ private:
     std::unique_ptr<CFrameRecorder> m_recorder;
     QString m_recordingPath;
     bool m_noFramesToPlay = false;
+
+    std::unique_ptr<CEventHistory> m_history;
+    QPointer<CEventHistoryWnd> m_historyWnd;
+    QPointer<CStateLine> m_stateLine;
+    QPointer<QLabel> m_cameraNotice;
+    MessageBoxFunction m_nextBox;
+    int m_openBoxes = 0;
+    int m_freeBoxes = 0;  // of the open boxes, those no task waits on (ShowLater's)
+    bool m_replayEnded = false;
 };
 
 extern CVeskoraDlg* g_pMainDlg;
 // --graph: the panel opens "추적 그래프" as it starts.
 extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
+// --simulate: the link and the camera are the simulated telescope's.
+extern bool g_simulatedTelescope;
+// --replay FILE: the file's name; empty: the camera is a camera.
+extern QString g_replayFileName;
 // --record FILE: the panel records into FILE from its start; empty: it does not.
 extern QString g_recordAtStart;
 // --guiding-mode: the mode for this run, in place of the one veskora.ini keeps; the file

@@ -16,17 +16,47 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
+
+namespace {
+
+// --help and --version only print, and a simulator option without --simulate is only
+// refused: none of them needs a display, so a user over SSH reads what they say.
+bool OnlyPrints(int argc, char** argv)
+{
+    bool simulate = false;
+    bool simulatorOption = false;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+        simulate = simulate || std::strcmp(argv[i], "--simulate") == 0;
+        simulatorOption = simulatorOption || std::strncmp(argv[i], "--sim-", 6) == 0;
+    }
+    return simulatorOption && !simulate;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        OnlyPrints(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
+                               : std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veskora"));
     QApplication::setApplicationVersion(QStringLiteral("1.5"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Veskora: control panel of a solar telescope's motor control box."));
+        QStringLiteral("Veskora: control panel of a solar telescope's motor control box.\n\n"
+                       "Right-click menu (오른쪽 클릭 메뉴; right-click the panel, Shift+F10 or the Menu "
+                       "key):\n"
+                       "  방향 보정, 추적 설정, 추적 그래프, 녹화 (녹화 중지 while recording), 이벤트 기록, "
+                       "닫기, Veskora 정보.\n"
+                       "F2 is STOP in every window; Escape closes the window it is pressed in."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption simulate(
@@ -68,7 +98,7 @@ int main(int argc, char** argv)
                        "working directory."));
     parser.addOption(desktop);
     const QCommandLineOption graph(QStringLiteral("graph"),
-                                   QStringLiteral("Open the guide graph (추적 그래프) at start-up."));
+                                   QStringLiteral("Open the guide graph (추적 그래프) at start-up, beside the panel."));
     parser.addOption(graph);
     const QCommandLineOption logDir(
         QStringLiteral("log-dir"),
@@ -78,7 +108,7 @@ int main(int argc, char** argv)
     const QCommandLineOption record(
         QStringLiteral("record"),
         QStringLiteral("Record every frame the webcam view receives into FILE (SER) from the "
-                       "start; the panel's menu item 녹화 starts and stops recordings in the log "
+                       "start; 녹화 in the right-click menu starts and stops recordings in the log "
                        "folder."),
         QStringLiteral("FILE"));
     parser.addOption(record);
@@ -99,7 +129,17 @@ int main(int argc, char** argv)
                        "mode chosen in 추적 설정 unchanged."),
         QStringLiteral("MODE"));
     parser.addOption(guidingMode);
-    parser.process(application);
+    parser.process(*application);
+    // The simulator's settings on real hardware would be silently ignored: refused.
+    if (!parser.isSet(simulate)) {
+        for (const QCommandLineOption* simulatorOnly : {&rotation, &mirror, &backlash, &latency, &box}) {
+            if (parser.isSet(*simulatorOnly)) {
+                std::fprintf(stderr, "veskora: --%s needs --simulate\n",
+                             qPrintable(simulatorOnly->names().constFirst()));
+                return 2;
+            }
+        }
+    }
     g_showGuideGraphAtStart = parser.isSet(graph);
     if (parser.isSet(logDir))
         SetGuideLogFolder(parser.value(logDir));
@@ -108,6 +148,9 @@ int main(int argc, char** argv)
     if (parser.isSet(record))
         g_recordAtStart = QFileInfo(parser.value(record)).absoluteFilePath();
     const QString replayFile = QFileInfo(parser.value(replay)).absoluteFilePath();
+    if (parser.isSet(replay))
+        g_replayFileName = QFileInfo(replayFile).fileName();
+    g_simulatedTelescope = parser.isSet(simulate);
 
     ObservatoryOptions simulated;
     bool isNumber = false;

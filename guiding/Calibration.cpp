@@ -34,6 +34,20 @@ double TurnFromAxis(const PictureMotion& motion)
     return degrees - 90.0 * std::round(degrees / 90.0);
 }
 
+// An upright camera's DEC+ moves the picture down; the turn from there, -180 to 180.
+double TurnFromUpright(const PictureMotion& decPlus)
+{
+    const double degrees = std::atan2(decPlus.rows, decPlus.columns) * 180.0 / std::numbers::pi + 90.0;
+    return degrees > 180.0 ? degrees - 360.0 : degrees;
+}
+
+// Turning keeps which way round RA+ and DEC+ stand to each other; a mirror or a reversed
+// axis swaps it.
+bool Flipped(const PictureMotion& raPlus, const PictureMotion& decPlus)
+{
+    return raPlus.columns * decPlus.rows - raPlus.rows * decPlus.columns < 0.0;
+}
+
 double LargestTurn(const CalibrationResult& result)
 {
     return std::max(std::abs(TurnFromAxis(result.raPlus)), std::abs(TurnFromAxis(result.decPlus)));
@@ -82,6 +96,22 @@ void CCalibration::Start(double time, double sunDiameter)
 bool CCalibration::Running() const
 {
     return m_step != Step::Idle && m_step != Step::Done;
+}
+
+MotionCommand CCalibration::InForce() const
+{
+    if (m_step == Step::DriveOut)
+        return PlusCommand();
+    if (m_step == Step::DriveBack)
+        return Opposite(PlusCommand());
+    return MotionCommand::Stop;
+}
+
+double CCalibration::Moved() const
+{
+    if (!Running() || m_step == Step::MeasureStart)
+        return 0.0;
+    return std::hypot(m_latest.x - m_legStart.x, m_latest.y - m_legStart.y);
 }
 
 std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc,
@@ -273,6 +303,8 @@ std::optional<MotionCommand> CCalibration::Finish()
         return Refuse(kCalibrationSkewedAxesText);
     m_result.guideRate = (m_result.raRate + m_result.decRate) / 2.0;
     m_result.cameraAngle = TurnFromAxis(ra);
+    m_result.cameraTurn = TurnFromUpright(m_result.decPlus);
+    m_result.flipped = Flipped(ra, m_result.decPlus);
     m_result.angleWarning = LargestTurn(m_result) > kCameraAngleWarning;
     m_result.rateWarning = m_result.rateUncertainty > kRateUncertaintyWarning;
     m_result.directions = DirectionsFrom(ra, dec);
@@ -297,18 +329,24 @@ std::optional<MotionCommand> CCalibration::Refuse(std::string_view message)
 
 std::string DescribeCalibration(const CalibrationResult& result)
 {
-    char text[512];
+    char text[768];
+    const std::string directions = DirectionsToText(result.directions);
+    const std::string columns(CommandName(result.directions.columns));
+    const std::string rows(CommandName(result.directions.rows));
     std::snprintf(text, sizeof text,
                   "방향 보정 완료 (%s): RA+는 화면을 %s, DEC+는 %s 움직입니다. "
-                  "가이드 속도 %.1f px/s (RA %.1f, DEC %.1f), 카메라 각도 %.1f°.",
-                  DirectionsToText(result.directions).c_str(), PictureDirection(result.raPlus),
-                  PictureDirection(result.decPlus), result.guideRate, result.raRate, result.decRate,
-                  result.cameraAngle);
+                  "가이드 속도 %.1f px/s (RA %.1f, DEC %.1f), 카메라 각도 %.0f°.\n"
+                  "(%s): 림이 오른쪽으로 밀리면 %s, 위로 밀리면 %s 명령으로 되돌립니다.",
+                  directions.c_str(), PictureDirection(result.raPlus), PictureDirection(result.decPlus),
+                  result.guideRate, result.raRate, result.decRate, std::round(result.cameraTurn) + 0.0, directions.c_str(),
+                  columns.c_str(), rows.c_str());
     std::string described(text);
     if (result.imageScale > 0.0) {
         std::snprintf(text, sizeof text, "\n화면 배율 %.2f″/px", result.imageScale);
         described += text;
     }
+    if (result.flipped)
+        described += "\n화면이 뒤집혀 있습니다(천정 프리즘, 또는 한 축이 반대로 배선됨). 보정한 방향으로 추적합니다.";
     if (result.angleWarning) {
         std::snprintf(text, sizeof text,
                       "\n카메라가 축에서 %.0f° 돌아가 있습니다. %.0f° 안쪽으로 맞추십시오.",

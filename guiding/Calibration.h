@@ -69,6 +69,12 @@ struct CalibrationResult {
     // The RA motion's turn from the nearest picture axis, degrees, -45 to 45,
     // counter-clockwise positive.
     double cameraAngle = 0.0;
+    // The camera's turn as the operator reads it, degrees, -180 to 180, counter-clockwise
+    // positive: how far the DEC motion is turned from an upright camera's (a camera
+    // turned by a quarter reads 90, whether or not a star diagonal flips the picture).
+    double cameraTurn = 0.0;
+    // The picture is flipped (a star diagonal) or one axis is wired the other way.
+    bool flipped = false;
     bool angleWarning = false;  // the camera is turned more than 20 degrees from an axis
     // Every frame of the four drives, and each drive's move as measured, in degrees
     // counter-clockwise from the columns, in CalibrationLeg order.
@@ -104,6 +110,11 @@ public:
 
     bool Running() const;
     const CalibrationResult& Result() const { return m_result; }
+    // While running: the command driving the mount now (STOP while it settles or
+    // measures), and how far the disc has moved since this axis's first measurement,
+    // pixels (0 before it).
+    MotionCommand InForce() const;
+    double Moved() const;
 
 private:
     enum class Step { Idle, MeasureStart, DriveOut, SettleOut, MeasureOut, DriveBack, SettleBack, MeasureBack, Done };

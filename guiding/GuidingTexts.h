@@ -32,6 +32,9 @@ inline constexpr std::string_view kCalibrationNeedsLinkText = "방향 보정: �
 inline constexpr std::string_view kCalibrationStartText =
     "방향 보정을 시작합니다. 멈추려면 F2를 누르십시오.";
 inline constexpr std::string_view kCalibrationDoneText = "방향 보정을 마쳤습니다.";
+// After the result, in its box: where it went and what comes next.
+inline constexpr std::string_view kCalibrationSavedText =
+    "결과를 veskora.ini에 저장했습니다. 추적시작을 누르고 두 림을 클릭하십시오.";
 
 // Calibration's refusals and ending.
 inline constexpr std::string_view kCalibrationTooSmallText =
@@ -83,6 +86,17 @@ inline constexpr std::string_view kAverageFramesText = "시상 평균 프레임 
 inline constexpr std::string_view kBoxKindText = "컨트롤 박스";
 inline constexpr std::string_view kBoxBothAxesText = "두 축을 함께 움직임";
 inline constexpr std::string_view kBoxOneAtATimeText = "한 번에 한 명령만 실행";
+// One line under each choice: what it does.
+inline constexpr std::string_view kDefaultModeHelp =
+    "매 프레임 추적기의 명령을 그대로 보냅니다. 림이 3픽셀 안이면 STOP.";
+inline constexpr std::string_view kPreciseModeHelp =
+    "림을 0.1픽셀까지 읽고, 방향 보정이 잰 속도로 시간을 맞춘 보정을 보냅니다.";
+inline constexpr std::string_view kAverageFramesHelp =
+    "정밀 추적에서 시상(대기 흔들림)을 줄이려고 평균하는 프레임 수입니다. 1: 평균하지 않음.";
+// This run's mode came from --guiding-mode.
+inline constexpr std::string_view kModeFromCommandLineText =
+    "이번 실행의 방식은 명령줄의 --guiding-mode가 정했습니다(veskora.ini는 그대로). "
+    "여기서 확인하면 지금부터 고른 방식으로 추적하고 veskora.ini에도 저장합니다.";
 // Under "정밀 추적" while no calibration has measured the guide rates.
 inline constexpr std::string_view kPreciseNeedsCalibrationText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다.";

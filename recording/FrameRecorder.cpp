@@ -41,6 +41,7 @@ bool CFrameRecorder::Start(const std::string& path, int width, int height, std::
     m_startTime = startTime;
     m_hasFirstFrame = false;
     m_offered = 0;
+    m_droppedAtPush = 0;
     m_thread = std::thread([this] { WriteLoop(); });
     return true;
 }
@@ -50,8 +51,10 @@ void CFrameRecorder::Push(const std::uint8_t* data, std::size_t size, std::uint3
     if (!Recording())
         return;
     ++m_offered;
-    if (size != m_frameBytes || !data)
+    if (size != m_frameBytes || !data) {
+        ++m_droppedAtPush;
         return;
+    }
     if (!m_hasFirstFrame) {
         m_hasFirstFrame = true;
         m_firstCapturedMs = capturedMs;
@@ -59,8 +62,10 @@ void CFrameRecorder::Push(const std::uint8_t* data, std::size_t size, std::uint3
     std::size_t free = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_queued == m_slots.size())
+        if (m_queued == m_slots.size()) {
+            ++m_droppedAtPush;
             return;
+        }
         free = (m_first + m_queued) % m_slots.size();
     }
     // The writer never touches a slot that is not queued: this copy runs unlocked.

@@ -43,6 +43,11 @@ public:
     // free slot, or counts it dropped. A frame of another size is dropped too.
     void Push(const std::uint8_t* data, std::size_t size, std::uint32_t capturedMs);
 
+    // So far, as the frame path sees it: frames taken into a slot, and frames dropped for
+    // want of a free slot or for their size. A disk that fails shows only at Stop.
+    std::uint64_t Taken() const { return m_offered - m_droppedAtPush; }
+    std::uint64_t Dropped() const { return m_droppedAtPush; }
+
     // Writes what the slots still hold, closes the file and tells how it went.
     RecordingFigures Stop();
 
@@ -73,6 +78,7 @@ private:
     std::uint32_t m_firstCapturedMs = 0;
     // Frames handed to Push; those not in the file when it closes were dropped.
     std::uint64_t m_offered = 0;
+    std::uint64_t m_droppedAtPush = 0;
     CSerWriter m_writer;
     std::function<void()> m_beforeWrite;
     std::chrono::milliseconds m_syncInterval{1000};

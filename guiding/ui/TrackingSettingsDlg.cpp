@@ -23,10 +23,13 @@ QString Text(std::string_view text)
 
 }  // namespace
 
-CTrackingSettingsDlg::CTrackingSettingsDlg(const GuidingSettings& settings, bool ratesKnown, QWidget* parent)
+CTrackingSettingsDlg::CTrackingSettingsDlg(const GuidingSettings& settings, bool ratesKnown, QWidget* parent,
+                                           bool modeFromCommandLine)
     : QDialog(parent)
 {
     setWindowTitle(Text(kTrackingSettingsTitle));
+    // Wide enough that each choice's explanation stays on its one line.
+    setMinimumWidth(520);
 
     m_defaultMode = new QRadioButton(Text(kDefaultModeText), this);
     m_defaultMode->setObjectName(QStringLiteral("defaultMode"));
@@ -35,17 +38,29 @@ CTrackingSettingsDlg::CTrackingSettingsDlg(const GuidingSettings& settings, bool
     (settings.mode == GuidingMode::Precise ? m_preciseMode : m_defaultMode)->setChecked(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_defaultMode);
-    layout->addWidget(m_preciseMode);
-    if (!ratesKnown) {
-        auto* needsCalibration = new QLabel(Text(kPreciseNeedsCalibrationText), this);
-        needsCalibration->setObjectName(QStringLiteral("preciseNeedsCalibration"));
-        // Under the choice's text, past its round indicator.
-        const int indent = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
-                           style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
-        needsCalibration->setContentsMargins(indent, 0, 0, 0);
-        layout->addWidget(needsCalibration);
+    if (modeFromCommandLine) {
+        auto* fromCommandLine = new QLabel(Text(kModeFromCommandLineText), this);
+        fromCommandLine->setObjectName(QStringLiteral("modeFromCommandLine"));
+        fromCommandLine->setWordWrap(true);
+        layout->addWidget(fromCommandLine);
+        layout->addSpacing(6);
     }
+    // Under the choice's text, past its round indicator.
+    const int indent = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                       style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+    auto addHelp = [this, layout, indent](std::string_view text, const char* name) {
+        auto* help = new QLabel(Text(text), this);
+        help->setObjectName(QString::fromLatin1(name));
+        help->setContentsMargins(indent, 0, 0, 0);
+        help->setWordWrap(true);
+        layout->addWidget(help);
+    };
+    layout->addWidget(m_defaultMode);
+    addHelp(kDefaultModeHelp, "defaultModeHelp");
+    layout->addWidget(m_preciseMode);
+    addHelp(kPreciseModeHelp, "preciseModeHelp");
+    if (!ratesKnown)
+        addHelp(kPreciseNeedsCalibrationText, "preciseNeedsCalibration");
 
     // The spin box's own validator refuses letters and numbers outside 1 to 30, and
     // what is left unfinished falls back to the last value in range.
@@ -58,6 +73,10 @@ CTrackingSettingsDlg::CTrackingSettingsDlg(const GuidingSettings& settings, bool
     average->addRow(Text(kAverageFramesText), m_averageFrames);
     layout->addSpacing(8);
     layout->addLayout(average);
+    auto* averageHelp = new QLabel(Text(kAverageFramesHelp), this);
+    averageHelp->setObjectName(QStringLiteral("averageFramesHelp"));
+    averageHelp->setWordWrap(true);
+    layout->addWidget(averageHelp);
 
     // In a group of their own, so that they do not exclude the mode's choices.
     auto* box = new QGroupBox(Text(kBoxKindText), this);

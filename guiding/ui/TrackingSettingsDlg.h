@@ -14,7 +14,9 @@ class CTrackingSettingsDlg : public QDialog {
 public:
     // ratesKnown: a calibration has measured the guide rates the precise mode times its
     // corrections from; without them a line under "정밀 추적" says calibration comes first.
-    CTrackingSettingsDlg(const GuidingSettings& settings, bool ratesKnown, QWidget* parent = nullptr);
+    // modeFromCommandLine: --guiding-mode chose this run's mode; a line at the top says so.
+    CTrackingSettingsDlg(const GuidingSettings& settings, bool ratesKnown, QWidget* parent = nullptr,
+                         bool modeFromCommandLine = false);
 
     GuidingSettings Settings() const;
 

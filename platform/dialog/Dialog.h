@@ -88,6 +88,12 @@ public:
 class CMenu {
 public:
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const QString& text = {});
+    // By command id (MF_BYCOMMAND): FALSE when no item has that id.
+    BOOL RemoveMenu(UINT id, UINT flags);
+    // The item's text, and MF_CHECKED for a check mark beside it.
+    BOOL ModifyMenu(UINT id, UINT flags, UINT_PTR newId, const QString& text);
+    // MF_CHECKED or MF_UNCHECKED; the previous state, or -1 for no such item.
+    DWORD CheckMenuItem(UINT id, UINT check);
 
     struct Item {
         UINT flags = MF_STRING;

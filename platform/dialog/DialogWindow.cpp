@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -286,13 +287,32 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event)
     for (const CMenu::Item& item : m_systemMenu->Items()) {
         if (item.flags & MF_SEPARATOR)
             menu.addSeparator();
-        else
-            menu.addAction(item.text)->setData(QVariant::fromValue<qulonglong>(item.id));
+        else {
+            QAction* action = menu.addAction(item.text);
+            action->setData(QVariant::fromValue<qulonglong>(item.id));
+            if (item.flags & MF_CHECKED) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+        }
     }
     QPointer<DialogWindow> guard(this);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen && guard && m_dialog)
         m_dialog->OnSysCommand(static_cast<UINT>(chosen->data().toULongLong()), 0);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 opens the right-click menu at the window's top-left corner, as the Menu key
+    // does (the window system turns that key into a menu request itself).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && SystemMenu(false)) {
+        const QPoint at(4, 4);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        contextMenuEvent(&request);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DialogWindow::reject()

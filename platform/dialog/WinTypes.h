@@ -79,6 +79,9 @@ constexpr UINT MB_ICONINFORMATION = 0x00000040;
 // System menu.
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT SC_CLOSE = 0xF060;
 
 constexpr int SW_HIDE = 0;

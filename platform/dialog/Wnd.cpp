@@ -231,3 +231,43 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const QString& text)
     m_items.push_back(Item{flags, id, text});
     return TRUE;
 }
+
+namespace {
+
+template <typename Items>
+auto FindItem(Items& items, UINT id)
+{
+    return std::find_if(items.begin(), items.end(), [id](const CMenu::Item& item) {
+        return !(item.flags & MF_SEPARATOR) && item.id == id;
+    });
+}
+
+}  // namespace
+
+BOOL CMenu::RemoveMenu(UINT id, UINT)
+{
+    const auto item = FindItem(m_items, id);
+    if (item == m_items.end())
+        return FALSE;
+    m_items.erase(item);
+    return TRUE;
+}
+
+BOOL CMenu::ModifyMenu(UINT id, UINT flags, UINT_PTR newId, const QString& text)
+{
+    const auto item = FindItem(m_items, id);
+    if (item == m_items.end())
+        return FALSE;
+    *item = Item{flags, newId, text};
+    return TRUE;
+}
+
+DWORD CMenu::CheckMenuItem(UINT id, UINT check)
+{
+    const auto item = FindItem(m_items, id);
+    if (item == m_items.end())
+        return static_cast<DWORD>(-1);
+    const DWORD previous = item->flags & MF_CHECKED;
+    item->flags = (item->flags & ~MF_CHECKED) | (check & MF_CHECKED);
+    return previous;
+}

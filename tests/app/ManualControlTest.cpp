@@ -1,5 +1,7 @@
 // The direction buttons: real mouse events through the pre-dispatch hook on the real
 // button geometry, in Slew and Mouse mode, and the exact bytes they put on the wire.
+#include "app/EventHistoryWnd.h"
+#include "guiding/ui/GuideGraphWnd.h"
 #include "tests/app/PanelFixture.h"
 #include "tracking/Tracker.h"
 
@@ -334,13 +336,36 @@ TEST_F(ManualControlTest, EmptyStop_ReleaseLogsNothingAndKeepsDirections)
 
 // ---- the STOP key ----
 
-enum class KeyWindow { Panel, WebcamView };
+enum class KeyWindow { Panel, WebcamView, GuideGraph, EventHistory };
+
+std::string KeyWindowName(KeyWindow window)
+{
+    static const char* const names[] = {"Panel", "WebcamView", "GuideGraph", "EventHistory"};
+    return names[static_cast<int>(window)];
+}
 
 class StopKeyTest : public ManualControlTest, public ::testing::WithParamInterface<KeyWindow> {
 protected:
+    QWidget* KeyTarget()
+    {
+        switch (GetParam()) {
+        case KeyWindow::Panel:
+            break;
+        case KeyWindow::WebcamView:
+            return g_pWebCam->GetWidget();
+        case KeyWindow::GuideGraph:
+            Panel().ShowGuideGraph();
+            return Panel().GuideGraph();
+        case KeyWindow::EventHistory:
+            Panel().ShowEventHistory();
+            return Panel().EventHistoryWindow();
+        }
+        return Window();
+    }
+
     void PressStopKey()
     {
-        QWidget* window = GetParam() == KeyWindow::Panel ? Window() : g_pWebCam->GetWidget();
+        QWidget* window = KeyTarget();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
@@ -380,10 +405,9 @@ TEST_P(StopKeyTest, WithoutALink_SendsAndLogsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, StopKeyTest,
-                         ::testing::Values(KeyWindow::Panel, KeyWindow::WebcamView),
-                         [](const auto& info) {
-                             return std::string(info.param == KeyWindow::Panel ? "Panel" : "WebcamView");
-                         });
+                         ::testing::Values(KeyWindow::Panel, KeyWindow::WebcamView, KeyWindow::GuideGraph,
+                                           KeyWindow::EventHistory),
+                         [](const auto& info) { return KeyWindowName(info.param); });
 
 // ---- giving up the link never leaves an axis running ----
 

@@ -4,6 +4,7 @@
 // pseudo-terminal whose far end the test plays as the control box. The panel runs
 // modeless, so the test drives it with real mouse and key events through the
 // pre-dispatch hook, or modally from a zero-delay timer when the end of the run matters.
+#include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/capture/CaptureDrivers.h"
@@ -17,6 +18,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +44,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // The guide logs and the day's events file go to a folder of the test's own,
+        // which a test acting as another user can write too.
+        ASSERT_TRUE(m_logs.isValid());
+        QFile::setPermissions(m_logs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        SetGuideLogFolder(m_logs.path());
         m_previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         LinkSettings::portName.clear();
@@ -66,6 +75,7 @@ protected:
         m_box.reset();
         CloseWireWatch();
         SetCaptureDriverFactory(std::move(m_previousFactory));
+        SetGuideLogFolder({});
         if (m_hadCom1)
             setenv("VESKORA_COM1", m_previousCom1.c_str(), 1);
         else
@@ -251,6 +261,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_logs;
     MessageBoxRecorder m_boxes;
     std::vector<MessageBoxRequest> m_startupBoxes;
     // What the capture window connects to; unset: no camera.

@@ -239,18 +239,19 @@ TEST_F(PanelStartTest, SystemMenuEndsWithSeparatorAndAboutItem)
     EXPECT_EQ(items.back().text, QStringLiteral("Veskora 정보(&A)..."));
 }
 
-// The window's own "닫기" first, then ours: "방향 보정" stays second, where the desktop
-// tests reach it with two steps down.
+// Ours first, "방향 보정" at the top, where the desktop tests reach it with one step
+// down; the window's own "닫기" after them, away from it.
 TEST_F(PanelStartTest, SystemMenuHoldsOurItemsInOrder)
 {
     StartPanel();
     const auto& items = Panel().GetSystemMenu(FALSE)->Items();
     const std::vector<std::pair<UINT_PTR, QString>> expected = {
-        {SC_CLOSE, QStringLiteral("닫기")},
         {IDM_CALIBRATE, QStringLiteral("방향 보정")},
         {IDM_TRACKSETTINGS, QStringLiteral("추적 설정")},
         {IDM_GUIDEGRAPH, QStringLiteral("추적 그래프")},
         {IDM_RECORD, QStringLiteral("녹화")},
+        {IDM_HISTORY, QStringLiteral("이벤트 기록")},
+        {SC_CLOSE, QStringLiteral("닫기")},
         {0, QString()},
         {IDM_ABOUTBOX, QStringLiteral("Veskora 정보(&A)...")}};
     ASSERT_EQ(items.size(), expected.size());
@@ -301,9 +302,9 @@ TEST_F(PanelStartTest, GuideGraphItemOfTheMenu_OpensTheGraph)
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
 }
 
-// "녹화" follows "추적 그래프" ahead of the separator and About. Chosen, it starts a
-// time-stamped recording in the log folder; chosen again, it ends it, and the status log
-// says where the file went and what it holds.
+// "녹화" follows "추적 그래프". Chosen, it starts a time-stamped recording in the log
+// folder and reads "녹화 중지"; chosen again, it ends it, and the status log says where
+// the file went and what it holds.
 TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder)
 {
     QTemporaryDir logs;
@@ -311,19 +312,19 @@ TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder
     SetGuideLogFolder(logs.path());
     StartPanel();
     const auto& items = Panel().GetSystemMenu(FALSE)->Items();
-    ASSERT_GE(items.size(), 4u);
-    EXPECT_EQ(items[items.size() - 4].text, QStringLiteral("추적 그래프"));
-    EXPECT_EQ(items[items.size() - 3].text, QStringLiteral("녹화"));
-    EXPECT_EQ(items[items.size() - 3].id, static_cast<UINT_PTR>(IDM_RECORD));
+    ASSERT_GE(items.size(), 6u);
+    EXPECT_EQ(items[items.size() - 6].text, QStringLiteral("추적 그래프"));
+    EXPECT_EQ(items[items.size() - 5].text, QStringLiteral("녹화"));
+    EXPECT_EQ(items[items.size() - 5].id, static_cast<UINT_PTR>(IDM_RECORD));
 
-    auto chooseRecord = [this] {
+    auto chooseRecord = [this](const QString& text) {
         QTimer picker;
-        QObject::connect(&picker, &QTimer::timeout, [] {
+        QObject::connect(&picker, &QTimer::timeout, [text] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
             for (QAction* action : menu->actions()) {
-                if (action->text() == QStringLiteral("녹화"))
+                if (action->text() == text)
                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
             }
         });
@@ -333,14 +334,14 @@ TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder
         QApplication::sendEvent(Window(), &rightClick);
     };
 
-    chooseRecord();
+    chooseRecord(QStringLiteral("녹화"));
     ASSERT_TRUE(Panel().IsRecording()) << StatusText().toStdString();
     const QStringList files = QDir(logs.path()).entryList({QStringLiteral("Veskora_Recording_*.ser")});
     ASSERT_EQ(files.size(), 1);
     const QString path = QDir::toNativeSeparators(QDir(logs.path()).filePath(files[0]));
     EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n녹화를 시작합니다: ") + path)) << StatusText().toStdString();
 
-    chooseRecord();
+    chooseRecord(QStringLiteral("녹화 중지"));
     EXPECT_FALSE(Panel().IsRecording());
     EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n녹화를 마쳤습니다: %1, 0프레임, 버린 프레임 0").arg(path)))
         << StatusText().toStdString();

@@ -367,6 +367,30 @@ TEST_P(ModeAtStartTest, ReplacesTheFilesModeForThisRunOnly)
     EXPECT_EQ(Panel().TrackingSettings(), c.settings);
     EXPECT_EQ(StatusText().count(kDamagedLine), c.damaged ? 1 : 0) << StatusText().toStdString();
     EXPECT_EQ(ReadSideFile(), file);
+    // The dialog says that the command line chose this run's mode.
+    OpenTrackingSettings([](QDialog* dialog) {
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("modeFromCommandLine"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().contains(QStringLiteral("--guiding-mode"))) << note->text().toStdString();
+        ClickButton(ButtonCalled(dialog, QStringLiteral("취소")));
+    });
+}
+
+// Each choice has its line saying what it does; without --guiding-mode no line speaks of it.
+TEST_F(TrackingSettingsTest, EachChoiceIsExplainedInOneLine)
+{
+    StartPanel();
+    OpenTrackingSettings([](QDialog* dialog) {
+        for (const char* name : {"defaultModeHelp", "preciseModeHelp", "averageFramesHelp"}) {
+            auto* help = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(help, nullptr) << name;
+            EXPECT_FALSE(help->text().isEmpty()) << name;
+        }
+        EXPECT_GT(dialog->findChild<QLabel*>(QStringLiteral("defaultModeHelp"))->geometry().top(),
+                  Mode(dialog, "defaultMode")->geometry().bottom() - 1);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("modeFromCommandLine")), nullptr);
+        ClickButton(ButtonCalled(dialog, QStringLiteral("취소")));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

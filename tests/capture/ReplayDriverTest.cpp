@@ -3,6 +3,7 @@
 // picture is; files that cannot play refused with the reason; frames paced by the file's
 // times, in order, and again from the start with the loop on.
 #include "platform/capture/ReplayDrivers.h"
+#include "platform/capture/ReplayEndWatch.h"
 #include "platform/capture/SerFrameSource.h"
 #include "recording/SerWriter.h"
 
@@ -257,4 +258,36 @@ TEST(SerReplay, PacedByTheFilesTimesAndLoopedOnRequest)
         std::printf("[ figure ] %s: delivered at %lld, %lld, %lld ms\n", c.name, static_cast<long long>(times[0]),
                     static_cast<long long>(times[1]), static_cast<long long>(times[2]));
     }
+}
+
+// A file that plays to its end is told once, after its last frame; with the loop on,
+// never, however often it starts again.
+TEST(ReplayEndWatch, EndOfASerFileIsToldOnceAndNeverWhileLooping)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QString::fromStdString(
+        WriteSer(dir, {}, 3, [](int, int, int, int) { return 9; }, {0, 20, 40}));
+    for (const bool loop : {false, true}) {
+        int ends = 0;
+        int frames = 0;
+        int framesAtEnd = -1;
+        std::unique_ptr<CCaptureDriver> driver = WatchReplayEnd(OpenReplayDriver(path, loop, nullptr), [&] {
+            ++ends;
+            framesAtEnd = frames;
+        });
+        ASSERT_NE(driver, nullptr);
+        driver->Start([&frames](const BYTE*, std::size_t) { ++frames; });
+        if (loop) {
+            ASSERT_TRUE(QTest::qWaitFor([&frames] { return frames >= 7; }, 5000));
+            EXPECT_EQ(ends, 0);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&ends] { return ends > 0; }, 5000));
+            QTest::qWait(200);
+            EXPECT_EQ(ends, 1);
+            EXPECT_EQ(framesAtEnd, 3);
+        }
+        driver->Stop();
+    }
+    EXPECT_EQ(WatchReplayEnd(nullptr, [] {}), nullptr);
 }

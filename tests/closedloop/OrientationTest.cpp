@@ -106,6 +106,10 @@ TEST_P(ClosedLoopOrientation, Calibrated_FindsTheDirectionsAndHoldsTheLimb)
     EXPECT_EQ(DirectionsToText(result.directions), orientation.directions) << result.message;
     EXPECT_NEAR(result.guideRate, options.mount.guideRate, 0.5) << result.message;
     EXPECT_FALSE(result.angleWarning) << result.message;
+    // The angle the operator reads is the camera's turn, a flip or not.
+    EXPECT_NEAR(result.cameraTurn, orientation.degrees > 180 ? orientation.degrees - 360 : orientation.degrees, 3.0)
+        << result.message;
+    EXPECT_EQ(result.flipped, orientation.mirror) << result.message;
     const auto& received = guiding.Observatory().Box().Received();
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back().value, 'S');

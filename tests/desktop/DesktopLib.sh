@@ -169,15 +169,14 @@ SelectLimbs() {
 }
 
 # "방향 보정" from the right-click menu of the panel $1 (its margin takes the click; the
-# menu's second item, below the window's "닫기"), then its result box, photographed as
-# $2 and confirmed.
+# menu's first item), then its result box, photographed as $2 and confirmed.
 CalibrateFromMenu() {
     local box
     Geometry "$1"
     xdotool mousemove --sync $((X + 4)) $((Y + 4)) click 3
     sleep 0.5
     Screenshot menu
-    xdotool key Down Down Return
+    xdotool key Down Return
     box=$(FindWindow veskora 60) || Fail "no calibration result within a minute"
     Screenshot "$2"
     ConfirmBox "$box"

@@ -34,7 +34,8 @@ StartServer() {
 RunCase() {
     local way=$1 expectedStatus=$2
     : >"$work/line.bin"
-    # The last case's path must not be read before this case's line has written its own.
+    # The last case's path must not be read for this one's: its pseudo-terminal is gone,
+    # and its number may already be another program's.
     rm -f "$work/line.path"
     "$tool" line "$work/line.bin" >"$work/line.path" &
     local line=$!

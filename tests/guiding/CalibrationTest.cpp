@@ -132,7 +132,44 @@ TEST(Calibration, SuccessTextNamesEachCommandsDirectionRateAndAngle)
     EXPECT_NE(message.find("방향 보정 완료 (RA+,DEC+)"), std::string::npos) << message;
     EXPECT_NE(message.find("RA+는 화면을 왼쪽으로, DEC+는 아래로 움직입니다"), std::string::npos) << message;
     EXPECT_NE(message.find("가이드 속도 10.0 px/s"), std::string::npos) << message;
-    EXPECT_NE(message.find("카메라 각도"), std::string::npos) << message;
+    EXPECT_NE(message.find("카메라 각도 0°"), std::string::npos) << message;
+    EXPECT_NE(message.find("(RA+,DEC+): 림이 오른쪽으로 밀리면 RA+, 위로 밀리면 DEC+ 명령으로 되돌립니다."),
+              std::string::npos)
+        << message;
+}
+
+// The angle the operator reads is the camera's whole turn, quarters included; a star
+// diagonal's flip is named and leaves the turn as it is.
+TEST(Calibration, SuccessTextGivesTheWholeTurnAndNamesAFlip)
+{
+    struct Case {
+        double degrees;
+        bool mirrored;
+        double turn;
+        const char* angleText;
+    };
+    const Case cases[] = {
+        {0.0, false, 0.0, "카메라 각도 0°"},     {90.0, false, 90.0, "카메라 각도 90°"},
+        {180.0, false, 180.0, "카메라 각도 180°"}, {270.0, false, -90.0, "카메라 각도 -90°"},
+        {10.0, false, 10.0, "카메라 각도 10°"},    {90.0, true, 90.0, "카메라 각도 90°"},
+        {0.0, true, 0.0, "카메라 각도 0°"},
+    };
+    for (const Case& c : cases) {
+        const double turn = c.degrees * std::numbers::pi / 180.0;
+        const double raSide = c.mirrored ? 1.0 : -1.0;  // a flip sends RA+ the other way
+        BenchSetup setup;
+        setup.raPlus = {10.0 * raSide * std::cos(turn), 10.0 * raSide * std::sin(turn)};
+        setup.decPlus = {10.0 * std::sin(turn), -10.0 * std::cos(turn)};
+        CCalibrationBench bench(setup);
+        bench.Run();
+        const CalibrationResult& result = bench.Result();
+        ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+        EXPECT_NEAR(result.cameraTurn, c.turn, 1.0) << c.degrees;
+        EXPECT_EQ(result.flipped, c.mirrored) << c.degrees;
+        const std::string text = DescribeCalibration(result);
+        EXPECT_NE(text.find(c.angleText), std::string::npos) << text;
+        EXPECT_EQ(text.find("뒤집혀") != std::string::npos, c.mirrored) << text;
+    }
 }
 
 // The Sun drawn at a known size under a known apparent diameter: the scale the

@@ -1,6 +1,6 @@
 // "추적 그래프" over a known guide record: the span chosen decides which frames are drawn
 // and enter the RMS; commands, lost limbs and the session's marks land in their own
-// series; the command in force follows the record.
+// series; the command in force follows the record; the scale follows the shifts.
 #include "guiding/ui/GuideGraphWnd.h"
 
 #include <QChart>
@@ -15,6 +15,25 @@
 namespace {
 
 constexpr double kInterval = 0.5;
+
+QXYSeries* SeriesIn(CGuideGraphWnd& graph, const QString& name)
+{
+    for (QAbstractSeries* series : graph.findChild<QChartView*>()->chart()->series()) {
+        if (series->name() == name)
+            return qobject_cast<QXYSeries*>(series);
+    }
+    ADD_FAILURE() << "no series " << name.toStdString();
+    return nullptr;
+}
+
+QString LabelStartingIn(CGuideGraphWnd& graph, const QString& start)
+{
+    for (QLabel* label : graph.findChildren<QLabel*>()) {
+        if (label->text().startsWith(start))
+            return label->text();
+    }
+    return {};
+}
 
 class GuideGraphTest : public ::testing::Test {
 protected:
@@ -40,23 +59,11 @@ protected:
                                 command, mark, mark == GuideMark::Frame && IsLostLimb(w, h)});
     }
 
-    QXYSeries* Series(CGuideGraphWnd& graph, const QString& name)
-    {
-        for (QAbstractSeries* series : graph.findChild<QChartView*>()->chart()->series()) {
-            if (series->name() == name)
-                return qobject_cast<QXYSeries*>(series);
-        }
-        ADD_FAILURE() << "no series " << name.toStdString();
-        return nullptr;
-    }
+    QXYSeries* Series(CGuideGraphWnd& graph, const QString& name) { return SeriesIn(graph, name); }
 
     static QString LabelStarting(CGuideGraphWnd& graph, const QString& start)
     {
-        for (QLabel* label : graph.findChildren<QLabel*>()) {
-            if (label->text().startsWith(start))
-                return label->text();
-        }
-        return {};
+        return LabelStartingIn(graph, start);
     }
 
     CGuideRing m_ring{1024};
@@ -88,8 +95,9 @@ TEST_F(GuideGraphTest, SpanDecidesTheFramesDrawnAndTheRms)
         EXPECT_EQ(Series(graph, "STOP")->count(), c.frames - 1) << c.span;
         EXPECT_EQ(Series(graph, "림 놓침")->count(), 1) << c.span;
         EXPECT_EQ(Series(graph, "시작")->count(), c.startMarks) << c.span;
-        const QString rms = QStringLiteral("RMS  RA %1 px   DEC 2.00 px")
-                                .arg(std::sqrt(c.sumW / c.measured), 0, 'f', 2);
+        const QString rms = QStringLiteral("RMS  RA %1 px   DEC 2.00 px   전체 %2 px")
+                                .arg(std::sqrt(c.sumW / c.measured), 0, 'f', 2)
+                                .arg(std::sqrt((c.sumW + 4.0 * c.measured) / c.measured), 0, 'f', 2);
         EXPECT_EQ(LabelStarting(graph, "RMS"), rms) << c.span;
     }
 }
@@ -133,13 +141,51 @@ TEST_F(GuideGraphTest, ArcSecondsOnceTheScaleIsKnown)
         ASSERT_NE(ra, nullptr);
         EXPECT_DOUBLE_EQ(ra->at(0).y(), 1.0 * c.factor) << c.name;
         EXPECT_DOUBLE_EQ(Series(graph, "DEC")->at(0).y(), -2.0 * c.factor) << c.name;
-        const QString rms = QStringLiteral("RMS  RA %1%3   DEC %2%3")
+        const QString rms = QStringLiteral("RMS  RA %1%4   DEC %2%4   전체 %3%4")
                                 .arg(std::sqrt(84.0 / 60.0) * c.factor, 0, 'f', 2)
                                 .arg(2.0 * c.factor, 0, 'f', 2)
+                                .arg(std::sqrt(84.0 / 60.0 + 4.0) * c.factor, 0, 'f', 2)
                                 .arg(QString::fromUtf8(c.suffix));
         EXPECT_EQ(LabelStarting(graph, "RMS"), rms) << c.name;
     }
     // A scale forgotten again takes the arc-seconds away.
     graph.SetImageScale(0.0);
     EXPECT_DOUBLE_EQ(Series(graph, "RA")->at(0).y(), 1.0);
+}
+
+// The scale is the smallest of the fixed ones that holds the span's largest shift; with
+// nothing in the span the RMS reads "—"; on the record's clock an ended session scrolls
+// out of the span.
+TEST(GuideGraphScaleTest, ScaleFollowsTheShiftsAndAnEndedSessionScrollsAway)
+{
+    CGuideRing ring(64);
+    double now = 10.0;
+    CGuideGraphWnd graph(ring, nullptr, [&now] { return now; });
+    EXPECT_EQ(LabelStartingIn(graph, "RMS"), QStringLiteral("RMS  RA —   DEC —   전체 —"));
+
+    struct Case {
+        int shift;
+        double scale;
+    };
+    const Case cases[] = {{0, 1.0}, {1, 1.0}, {-2, 3.0}, {3, 3.0}, {7, 10.0}, {-15, 20.0}};
+    for (const Case& c : cases) {
+        now += 1.0;
+        ring.Push(GuideSample{now, static_cast<std::int16_t>(c.shift), 0, MotionCommand::Stop, GuideMark::Frame,
+                              IsLostLimb(c.shift, 0)});
+        graph.ChooseSpan(0);
+        graph.Refresh();
+        EXPECT_EQ(graph.ShiftScale(), c.scale) << c.shift;
+        // The next case must see only its own frame.
+        now += 40.0;
+    }
+    ring.Push(GuideSample{now, 1, 0, MotionCommand::Stop, GuideMark::Frame, false});
+    ring.Push(GuideSample{now + 0.5, 0, 0, MotionCommand::Stop, GuideMark::End, false});
+    now += 0.5;
+    graph.Refresh();
+    EXPECT_EQ(SeriesIn(graph, "끝")->count(), 1);
+    EXPECT_EQ(LabelStartingIn(graph, "RMS"), QStringLiteral("RMS  RA 1.00 px   DEC 0.00 px   전체 1.00 px"));
+    now += 31.0;
+    graph.Refresh();
+    EXPECT_EQ(SeriesIn(graph, "끝")->count(), 0);
+    EXPECT_EQ(LabelStartingIn(graph, "RMS"), QStringLiteral("RMS  RA —   DEC —   전체 —"));
 }

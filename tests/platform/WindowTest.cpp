@@ -192,6 +192,35 @@ TEST_F(WindowTest, SystemMenu_StartsWithCloseAndShowsAppendedItems)
     EXPECT_EQ(owner.m_cancels, 1);
 }
 
+// Items found by command: removed, renamed and checked; the right-click menu shows the
+// check, and Shift+F10 opens it as a right click does.
+TEST_F(WindowTest, SystemMenu_ItemsChangeByCommandAndShiftF10OpensIt)
+{
+    CMenu* menu = dialog.GetSystemMenu(FALSE);
+    ASSERT_NE(menu, nullptr);
+    menu->AppendMenu(MF_STRING, 0x40, "녹화");
+    EXPECT_FALSE(menu->RemoveMenu(0x99, MF_BYCOMMAND));
+    EXPECT_TRUE(menu->RemoveMenu(SC_CLOSE, MF_BYCOMMAND));
+    EXPECT_TRUE(menu->ModifyMenu(0x40, MF_BYCOMMAND | MF_CHECKED, 0x40, "녹화 중지"));
+    EXPECT_FALSE(menu->ModifyMenu(0x99, MF_BYCOMMAND, 0x99, "x"));
+    ASSERT_EQ(menu->Items().size(), 1u);
+    EXPECT_EQ(menu->Items()[0].text, "녹화 중지");
+    EXPECT_EQ(menu->CheckMenuItem(0x40, MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(menu->CheckMenuItem(0x40, MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(menu->CheckMenuItem(0x99, MF_CHECKED), static_cast<DWORD>(-1));
+
+    dialog.ShowWindow(SW_SHOW);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        checked = popup->actions().first()->isChecked();
+        popup->close();
+    });
+    QTest::keyClick(dialog.GetWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(checked);
+}
+
 TEST(Icons, HandleKeepsTheIconAndTheSystemSizeIs32)
 {
     QPixmap picture(32, 32);

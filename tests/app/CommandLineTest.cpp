@@ -1,0 +1,69 @@
+// The program's command line where no display is: --help and --version print and end
+// with 0 (a user over SSH reads them); a simulator option without --simulate is refused
+// in one line with exit code 2 before anything starts.
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString error;
+};
+
+ProgramRun RunWithoutDisplay(const QStringList& arguments)
+{
+    QTemporaryDir dir;
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ProgramRun run;
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.error = QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+}  // namespace
+
+TEST(CommandLineTest, HelpAndVersionNeedNoDisplay)
+{
+    struct Case {
+        const char* option;
+        const char* printed;
+    };
+    const Case cases[] = {{"--help", "--simulate"}, {"-h", "--sim-rotation"}, {"--version", "veskora 1.5"}};
+    for (const Case& c : cases) {
+        const ProgramRun run = RunWithoutDisplay({QString::fromLatin1(c.option)});
+        EXPECT_EQ(run.exitCode, 0) << c.option << ": " << run.error.toStdString();
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(c.printed))) << c.option << ": " << run.out.toStdString();
+    }
+}
+
+TEST(CommandLineTest, SimulatorOptionsWithoutSimulateAreRefusedInOneLine)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("--sim-rotation"), QStringLiteral("90")},
+        {QStringLiteral("--sim-mirror")},
+        {QStringLiteral("--sim-backlash"), QStringLiteral("2")},
+        {QStringLiteral("--sim-latency"), QStringLiteral("200")},
+        {QStringLiteral("--sim-box"), QStringLiteral("one-at-a-time")},
+    };
+    for (const QStringList& arguments : cases) {
+        const ProgramRun run = RunWithoutDisplay(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.error, QStringLiteral("veskora: %1 needs --simulate\n").arg(arguments.first()))
+            << run.error.toStdString();
+    }
+}
