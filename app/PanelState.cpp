@@ -165,6 +165,7 @@ PanelStatus CVeskoraDlg::CurrentStatus() const
     }
     status.replayFile = g_replayFileName;
     status.replayEnded = m_replayEnded;
+    status.replayWithoutFrames = m_noFramesToPlay;
     if (m_history && !m_history->Entries().empty()) {
         status.lastEventTime = m_history->Entries().back().time;
         status.lastEvent = m_history->Entries().back().text;

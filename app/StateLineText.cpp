@@ -47,6 +47,8 @@ QString FramesText(const PanelStatus& status)
     }
     if (status.replayFile.isEmpty())
         return {};
+    if (status.replayWithoutFrames)
+        return QStringLiteral("재생할 프레임 없음");
     return status.replayEnded ? QStringLiteral("재생 끝") : QStringLiteral("재생 ") + status.replayFile;
 }
 

@@ -23,6 +23,7 @@ struct PanelStatus {
     std::uint64_t droppedFrames = 0;
     QString replayFile;  // the file's name; empty without --replay
     bool replayEnded = false;
+    bool replayWithoutFrames = false;  // the file gave no frame to show
     QDateTime lastEventTime;
     QString lastEvent;
 };

@@ -167,6 +167,13 @@ TEST(StateLineTextTest, MostImportantFirstInTheOperatorsWords)
         {"replay ended",
          with([](PanelStatus& s) { s.replayFile = QStringLiteral("sun.ser"); s.replayEnded = true; }),
          QStringLiteral("연결 안 됨 · 추적 꺼짐 · 재생 끝"), StateTone::Quiet},
+        {"a replay without frames",
+         with([](PanelStatus& s) {
+             s.replayFile = QStringLiteral("noise.avi");
+             s.replayEnded = true;
+             s.replayWithoutFrames = true;
+         }),
+         QStringLiteral("연결 안 됨 · 추적 꺼짐 · 재생할 프레임 없음"), StateTone::Quiet},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StateLineText(c.status), c.text) << c.name;
