@@ -34,11 +34,13 @@ double TurnFromAxis(const PictureMotion& motion)
     return degrees - 90.0 * std::round(degrees / 90.0);
 }
 
-// An upright camera's DEC+ moves the picture down; the turn from there, -180 to 180.
+// An upright camera's DEC+ moves the picture down; the turn from there, above -180 up to 180.
 double TurnFromUpright(const PictureMotion& decPlus)
 {
-    const double degrees = std::atan2(decPlus.rows, decPlus.columns) * 180.0 / std::numbers::pi + 90.0;
-    return degrees > 180.0 ? degrees - 360.0 : degrees;
+    const double degrees =
+        std::remainder(std::atan2(decPlus.rows, decPlus.columns) * 180.0 / std::numbers::pi + 90.0, 360.0);
+    // A half turn measured a hair the other way still reads as 180°, never -180°.
+    return degrees < -179.5 ? degrees + 360.0 : degrees;
 }
 
 // Turning keeps which way round RA+ and DEC+ stand to each other; a mirror or a reversed

@@ -76,7 +76,7 @@ protected:
     // The one log the run wrote.
     GuideLog ReadTheLog() const
     {
-        const QStringList logs = QDir(m_logDir.path()).entryList(QDir::Files);
+        const QStringList logs = QDir(m_logDir.path()).entryList({QStringLiteral("Veskora_GuideLog_*")}, QDir::Files);
         EXPECT_EQ(logs.size(), 1) << logs.join(' ').toStdString();
         if (logs.isEmpty())
             return {};
@@ -113,7 +113,7 @@ TEST_F(GuideLogClosedLoop, LogHoldsTheRunsFramesAndRmsAndTheSummaryFollows)
     }
     ASSERT_GT(measured, 0);
 
-    const QStringList logs = QDir(m_logDir.path()).entryList(QDir::Files);
+    const QStringList logs = QDir(m_logDir.path()).entryList({QStringLiteral("Veskora_GuideLog_*")}, QDir::Files);
     ASSERT_EQ(logs.size(), 1) << logs.join(' ').toStdString();
     EXPECT_TRUE(logs[0].startsWith(QStringLiteral("Veskora_GuideLog_")));
     std::string error;

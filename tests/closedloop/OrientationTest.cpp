@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -107,8 +108,8 @@ TEST_P(ClosedLoopOrientation, Calibrated_FindsTheDirectionsAndHoldsTheLimb)
     EXPECT_NEAR(result.guideRate, options.mount.guideRate, 0.5) << result.message;
     EXPECT_FALSE(result.angleWarning) << result.message;
     // The angle the operator reads is the camera's turn, a flip or not.
-    EXPECT_NEAR(result.cameraTurn, orientation.degrees > 180 ? orientation.degrees - 360 : orientation.degrees, 3.0)
-        << result.message;
+    EXPECT_NEAR(std::remainder(result.cameraTurn - orientation.degrees, 360.0), 0.0, 3.0) << result.message;
+    EXPECT_EQ(result.message.find("카메라 각도 -180°"), std::string::npos) << result.message;
     EXPECT_EQ(result.flipped, orientation.mirror) << result.message;
     const auto& received = guiding.Observatory().Box().Received();
     ASSERT_FALSE(received.empty());
