@@ -61,10 +61,10 @@ BOOL CWebCam::OnInitDialog()
     // keeps a request from being sent.
     if (!(CaptureWindowExists() && capSetCallbackOnFrame(m_hCapWnd, OnCaptureFrame)))
         AfxMessageBox("웹캠콜백함수와연결실패", MB_OK, GetSafeHwnd());
-    if (CaptureWindowExists())
+    if (CaptureWindowExists()) {
         capSetCallbackOnPresence(m_hCapWnd, OnCapturePresence);
-    if (CaptureWindowExists())
         capSetCallbackOnNoFrames(m_hCapWnd, OnCaptureNoFrames);
+    }
     if (!(CaptureWindowExists() && capDriverConnect(m_hCapWnd, 0)))
         AfxMessageBox("웹캠 연결실패", MB_OK, GetSafeHwnd());
 
