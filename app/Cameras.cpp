@@ -4,7 +4,7 @@
 #include "app/VeskoraDlg.h"
 
 #include "platform/capture/CameraCatalogue.h"
-#include "settings/SideSettings.h"
+#include "settings/SideSettingsFile.h"
 
 #include <QSettings>
 
@@ -19,10 +19,8 @@ const QString kCameraKey = QStringLiteral("camera/id");
 void CVeskoraDlg::LoadRememberedCamera()
 {
     std::string id;
-    if (SideSettingsObstacle().empty()) {
-        const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-        id = side.value(kCameraKey).toString().toStdString();
-    }
+    if (const std::optional<QSettings> side = OpenSideSettings())
+        id = side->value(kCameraKey).toString().toStdString();
     SelectCamera(id);
     if (id.empty())
         return;
@@ -39,10 +37,10 @@ void CVeskoraDlg::LoadRememberedCamera()
 void CVeskoraDlg::RememberCamera()
 {
     const std::string& id = SelectedCamera();
-    if (id.empty() || !SideSettingsObstacle().empty())
+    if (id.empty())
         return;
-    QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-    side.setValue(kCameraKey, QString::fromStdString(id));
+    if (std::optional<QSettings> side = OpenSideSettings())
+        side->setValue(kCameraKey, QString::fromStdString(id));
 }
 
 void CVeskoraDlg::OnNoFramesToPlay()

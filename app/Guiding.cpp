@@ -9,7 +9,7 @@
 #include "guiding/ephemeris/SunEphemeris.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/dialog/MessageBox.h"
-#include "settings/SideSettings.h"
+#include "settings/SideSettingsFile.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
 
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kGuidingTickMs = 100;
-const QString kSideSettingsFile = QString::fromLatin1(kSideSettingsFileName);
 const QString kDirectionsKey = QStringLiteral("guiding/directions");
 
 QString Line(std::string_view text)
@@ -47,21 +46,21 @@ void CVeskoraDlg::LoadGuidingDirections()
 {
     // Read first at start-up, so the one line about a veskora.ini that cannot be used
     // is said here.
-    if (const std::string kind = SideSettingsObstacle(); !kind.empty()) {
+    const std::optional<QSettings> side = OpenSideSettings();
+    if (!side) {
         AppendStatus(QStringLiteral("\r\nveskora.ini이(가) 일반 파일이 아니어서(%1) 읽지도 쓰지도 않고 기본값을 씁니다.")
-                         .arg(QString::fromStdString(kind)));
+                         .arg(QString::fromStdString(SideSettingsObstacle())));
         return;
     }
     // A missing file is a first run: the default directions, nothing to say.
-    QSettings side(kSideSettingsFile, QSettings::IniFormat);
-    if (side.status() != QSettings::NoError) {
+    if (side->status() != QSettings::NoError) {
         AppendStatus(Line(kDamagedDirectionsText));
         return;
     }
-    if (!side.contains(kDirectionsKey))
+    if (!side->contains(kDirectionsKey))
         return;
     // Written by hand without quotes, the value reads as a list split at its comma.
-    const QString text = side.value(kDirectionsKey).toStringList().join(QLatin1Char(','));
+    const QString text = side->value(kDirectionsKey).toStringList().join(QLatin1Char(','));
     const ParsedDirections parsed = ParseDirections(text.toStdString());
     m_guidingDirections = parsed.directions;
     if (!parsed.ok)
@@ -73,10 +72,8 @@ void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
     m_guidingDirections = directions;
     // A precise session guides with the directions it started with: it starts again.
     EndLimbWatch();
-    if (!SideSettingsObstacle().empty())
-        return;
-    QSettings side(kSideSettingsFile, QSettings::IniFormat);
-    side.setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
+    if (std::optional<QSettings> side = OpenSideSettings())
+        side->setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
 }
 
 double CVeskoraDlg::GuidingNow() const

@@ -6,7 +6,7 @@
 #include "guiding/GuidingTexts.h"
 #include "guiding/ui/GuideGraphWnd.h"
 #include "guiding/ui/TrackingSettingsDlg.h"
-#include "settings/SideSettings.h"
+#include "settings/SideSettingsFile.h"
 
 #include <QSettings>
 
@@ -24,11 +24,6 @@ const QString kDecRateKey = QStringLiteral("guiding/decRate");
 const QString kWestAngleKey = QStringLiteral("guiding/westAngle");
 const QString kNorthAngleKey = QStringLiteral("guiding/northAngle");
 const QString kImageScaleKey = QStringLiteral("guiding/imageScale");
-
-QSettings SideFile()
-{
-    return QSettings(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-}
 
 // A rate as kept: a positive number of pixels per second, or nothing.
 std::optional<double> ReadRate(const QSettings& side, const QString& key)
@@ -50,48 +45,47 @@ std::optional<double> ReadNumber(const QSettings& side, const QString& key,
 // defaults and one status line; the directions tell their own damage.
 void CVeskoraDlg::LoadTrackingSettings()
 {
-    if (!SideSettingsObstacle().empty())
-        return;
-    QSettings side = SideFile();
-    if (side.status() != QSettings::NoError)
-        return;
-    bool damaged = false;
-    if (side.contains(kModeKey)) {
-        const auto mode = ParseMode(side.value(kModeKey).toString().toStdString());
-        damaged |= !mode;
-        m_guidingSettings.mode = mode.value_or(GuidingMode::Default);
-    }
-    if (side.contains(kAverageKey)) {
-        const auto frames = ParseAverageFrames(side.value(kAverageKey).toString().toStdString());
-        damaged |= !frames;
-        m_guidingSettings.averageFrames = frames.value_or(1);
-    }
-    if (side.contains(kBoxKey)) {
-        const auto box = ParseBoxKind(side.value(kBoxKey).toString().toStdString());
-        damaged |= !box;
-        m_guidingSettings.box = box.value_or(BoxKind::BothAxes);
-    }
-    if (side.contains(kRaRateKey) || side.contains(kDecRateKey)) {
-        const auto ra = ReadRate(side, kRaRateKey);
-        const auto dec = ReadRate(side, kDecRateKey);
-        damaged |= !ra || !dec;
-        m_guideRates = ra && dec ? GuideRates{*ra, *dec} : GuideRates{};
-    }
-    if (side.contains(kWestAngleKey) || side.contains(kNorthAngleKey)) {
-        const auto west = ReadNumber(side, kWestAngleKey, ParseAngle);
-        const auto north = ReadNumber(side, kNorthAngleKey, ParseAngle);
-        damaged |= !west || !north;
-        m_guideAngles = west && north ? std::optional(GuideAngles{*west, *north}) : std::nullopt;
-    }
-    if (side.contains(kImageScaleKey)) {
-        const auto scale = ReadNumber(side, kImageScaleKey, ParseImageScale);
-        damaged |= !scale;
-        m_imageScale = scale.value_or(0.0);
-    }
-    if (damaged) {
-        m_guidingSettings = GuidingSettings{};
-        AppendStatus(QStringLiteral("\r\n") + QString::fromUtf8(kDamagedTrackingSettingsText.data(),
-                                                                static_cast<qsizetype>(kDamagedTrackingSettingsText.size())));
+    const std::optional<QSettings> opened = OpenSideSettings();
+    if (opened && opened->status() == QSettings::NoError) {
+        const QSettings& side = *opened;
+        bool damaged = false;
+        if (side.contains(kModeKey)) {
+            const auto mode = ParseMode(side.value(kModeKey).toString().toStdString());
+            damaged |= !mode;
+            m_guidingSettings.mode = mode.value_or(GuidingMode::Default);
+        }
+        if (side.contains(kAverageKey)) {
+            const auto frames = ParseAverageFrames(side.value(kAverageKey).toString().toStdString());
+            damaged |= !frames;
+            m_guidingSettings.averageFrames = frames.value_or(1);
+        }
+        if (side.contains(kBoxKey)) {
+            const auto box = ParseBoxKind(side.value(kBoxKey).toString().toStdString());
+            damaged |= !box;
+            m_guidingSettings.box = box.value_or(BoxKind::BothAxes);
+        }
+        if (side.contains(kRaRateKey) || side.contains(kDecRateKey)) {
+            const auto ra = ReadRate(side, kRaRateKey);
+            const auto dec = ReadRate(side, kDecRateKey);
+            damaged |= !ra || !dec;
+            m_guideRates = ra && dec ? GuideRates{*ra, *dec} : GuideRates{};
+        }
+        if (side.contains(kWestAngleKey) || side.contains(kNorthAngleKey)) {
+            const auto west = ReadNumber(side, kWestAngleKey, ParseAngle);
+            const auto north = ReadNumber(side, kNorthAngleKey, ParseAngle);
+            damaged |= !west || !north;
+            m_guideAngles = west && north ? std::optional(GuideAngles{*west, *north}) : std::nullopt;
+        }
+        if (side.contains(kImageScaleKey)) {
+            const auto scale = ReadNumber(side, kImageScaleKey, ParseImageScale);
+            damaged |= !scale;
+            m_imageScale = scale.value_or(0.0);
+        }
+        if (damaged) {
+            m_guidingSettings = GuidingSettings{};
+            AppendStatus(QStringLiteral("\r\n") + QString::fromUtf8(kDamagedTrackingSettingsText.data(),
+                                                                    static_cast<qsizetype>(kDamagedTrackingSettingsText.size())));
+        }
     }
     if (g_guidingModeAtStart)
         m_guidingSettings.mode = *g_guidingModeAtStart;
@@ -103,12 +97,12 @@ void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
     // A session changing mode starts again from its next frame in the new one.
     if (m_limbWatch && m_precise != PreciseWanted())
         EndLimbWatch();
-    if (!SideSettingsObstacle().empty())
+    std::optional<QSettings> side = OpenSideSettings();
+    if (!side)
         return;
-    QSettings side = SideFile();
-    side.setValue(kModeKey, QString::fromLatin1(ModeToText(settings.mode).data()));
-    side.setValue(kAverageKey, settings.averageFrames);
-    side.setValue(kBoxKey, QString::fromLatin1(BoxKindToText(settings.box).data()));
+    side->setValue(kModeKey, QString::fromLatin1(ModeToText(settings.mode).data()));
+    side->setValue(kAverageKey, settings.averageFrames);
+    side->setValue(kBoxKey, QString::fromLatin1(BoxKindToText(settings.box).data()));
 }
 
 void CVeskoraDlg::ShowTrackingSettings()
@@ -121,25 +115,28 @@ void CVeskoraDlg::ShowTrackingSettings()
 void CVeskoraDlg::SetGuideRates(const GuideRates& rates)
 {
     m_guideRates = rates;
-    if (!SideSettingsObstacle().empty())
+    std::optional<QSettings> side = OpenSideSettings();
+    if (!side)
         return;
-    QSettings side = SideFile();
-    side.setValue(kRaRateKey, QString::number(rates.ra, 'g', 6));
-    side.setValue(kDecRateKey, QString::number(rates.dec, 'g', 6));
+    side->setValue(kRaRateKey, QString::number(rates.ra, 'g', 6));
+    side->setValue(kDecRateKey, QString::number(rates.dec, 'g', 6));
 }
 
 void CVeskoraDlg::KeepCalibrationFigures(const CalibrationResult& result)
 {
     const MountCalibration figures = MountCalibrationOf(result);
     m_guideAngles = GuideAngles{figures.xAngle, figures.yAngle};
-    QSettings side = SideFile();
-    side.setValue(kWestAngleKey, QString::number(figures.xAngle, 'f', 2));
-    side.setValue(kNorthAngleKey, QString::number(figures.yAngle, 'f', 2));
+    std::optional<QSettings> side = OpenSideSettings();
+    if (side) {
+        side->setValue(kWestAngleKey, QString::number(figures.xAngle, 'f', 2));
+        side->setValue(kNorthAngleKey, QString::number(figures.yAngle, 'f', 2));
+    }
     // A calibration that could not measure the disc leaves the scale it had: the optics
     // set it, not the calibration.
     if (result.imageScale > 0.0) {
         m_imageScale = result.imageScale;
-        side.setValue(kImageScaleKey, QString::number(result.imageScale, 'g', 6));
+        if (side)
+            side->setValue(kImageScaleKey, QString::number(result.imageScale, 'g', 6));
         if (m_guideGraph)
             m_guideGraph->SetImageScale(m_imageScale);
     }

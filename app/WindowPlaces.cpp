@@ -1,6 +1,6 @@
 #include "app/WindowPlaces.h"
 
-#include "settings/SideSettings.h"
+#include "settings/SideSettingsFile.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -21,12 +21,14 @@ QString Key(const QString& name)
 
 void KeepPlace(const QString& name, const QRect& place)
 {
-    QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-    side.setValue(Key(name), QStringLiteral("%1,%2,%3,%4")
-                                 .arg(place.x())
-                                 .arg(place.y())
-                                 .arg(place.width())
-                                 .arg(place.height()));
+    std::optional<QSettings> side = OpenSideSettings();
+    if (!side)
+        return;
+    side->setValue(Key(name), QStringLiteral("%1,%2,%3,%4")
+                                  .arg(place.x())
+                                  .arg(place.y())
+                                  .arg(place.width())
+                                  .arg(place.height()));
 }
 
 // Keeps the window's place each time it is hidden: closed by the operator, or by the
@@ -84,9 +86,11 @@ QRect PlaceBeside(const QRect& panel, const QRect& view, const QSize& wanted, co
 
 std::optional<QRect> KeptWindowPlace(const QString& name, const QRect& screen)
 {
-    const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
+    const std::optional<QSettings> side = OpenSideSettings();
+    if (!side)
+        return std::nullopt;
     // Written by hand without quotes, the value reads as a list split at its commas.
-    const QStringList parts = side.value(Key(name)).toStringList().join(QLatin1Char(',')).split(QLatin1Char(','));
+    const QStringList parts = side->value(Key(name)).toStringList().join(QLatin1Char(',')).split(QLatin1Char(','));
     if (parts.size() != 4)
         return std::nullopt;
     int values[4] = {};

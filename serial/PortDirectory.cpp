@@ -1,6 +1,6 @@
 #include "serial/PortDirectory.h"
 
-#include "settings/SideSettings.h"
+#include "settings/SideSettingsFile.h"
 
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -70,9 +70,8 @@ std::optional<ResolvedPort> ResolvePortNow(const std::string& name)
         return std::nullopt;
     PortCatalogue catalogue;
     catalogue.devices = ListSerialDevices();
-    if (SideSettingsObstacle().empty()) {
-        const QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-        if (const QVariant remembered = side.value(RememberedKey(name)); remembered.isValid())
+    if (const std::optional<QSettings> side = OpenSideSettings()) {
+        if (const QVariant remembered = side->value(RememberedKey(name)); remembered.isValid())
             catalogue.remembered = remembered.toString().toStdString();
     }
     return ResolvePort(name, catalogue);
@@ -83,9 +82,9 @@ void RememberPort(const std::string& name, const ResolvedPort& port)
     if (!port.device)
         return;
     const std::string identity = DeviceIdentity(*port.device);
-    if (identity.empty() || !SideSettingsObstacle().empty())
+    if (identity.empty())
         return;
-    QSettings side(QString::fromLatin1(kSideSettingsFileName), QSettings::IniFormat);
-    if (side.value(RememberedKey(name)).toString().toStdString() != identity)
-        side.setValue(RememberedKey(name), QString::fromStdString(identity));
+    std::optional<QSettings> side = OpenSideSettings();
+    if (side && side->value(RememberedKey(name)).toString().toStdString() != identity)
+        side->setValue(RememberedKey(name), QString::fromStdString(identity));
 }

@@ -2,6 +2,7 @@
 // empty STOP, linked elsewhere, write-protected, a pipe in its place, or with the
 // temporary files of a killed save beside it. The status log says at start-up what was
 // found; the exit box stays the only word at exit.
+#include "guiding/ui/GuideGraphWnd.h"
 #include "tests/app/PanelFixture.h"
 
 #include <QTemporaryDir>
@@ -217,6 +218,26 @@ TEST_F(PanelSettingsFileTest, PipeInPlaceOfSideFile_StartsAtOnceWithDefaultsAndO
                                           "기본값을 씁니다."))
                   .toStdString());
     EXPECT_TRUE(run.exitBoxes.empty()) << BoxTexts();
+    EXPECT_TRUE(fs::is_fifo("veskora.ini"));
+}
+
+// With veskora.ini a pipe, what the panel keeps there as it runs (a window's place, the
+// directions, the tracking settings and rates) is passed by: nothing waits on the pipe.
+TEST_F(PanelSettingsFileTest, PipeInPlaceOfSideFile_NothingKeptThereWaits)
+{
+    WriteSettingsFile(kStored);
+    ASSERT_EQ(mkfifo("veskora.ini", 0644), 0);
+    CPipeRelease release("veskora.ini");
+    StartAndLeave([&] {
+        Panel().ShowGuideGraph();
+        ASSERT_NE(Panel().GuideGraph(), nullptr);
+        Panel().GuideGraph()->close();
+        Panel().SetDirections(GuidingDirections{});
+        Panel().SetTrackingSettings(GuidingSettings{});
+        Panel().SetGuideRates(GuideRates{10.0, 10.0});
+        release.Started();
+    });
+    EXPECT_FALSE(release.Released()) << "the panel waited on the pipe";
     EXPECT_TRUE(fs::is_fifo("veskora.ini"));
 }
 
