@@ -23,6 +23,14 @@ Cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    # A program told to end still writes its settings and logs into the folder: let it
+    # finish before the folder goes.
+    local deadline=$((SECONDS + 10))
+    for pid in "${pids[@]}"; do
+        while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+            sleep 0.1
+        done
+    done
     cd /
     rm -rf "$work"
 }

@@ -25,11 +25,12 @@ start=$(LimbColumn "$view" tracking-start)
 
 # The simulated drift moves the picture 0.6 px a second along the columns, 12 px in the
 # twenty seconds that 300 more commands take (every frame sends one). Held, the edge
-# stays within the tracker's band.
+# stays within the tracker's band: no correction below 4 px, a correction begun at 4
+# carried a pixel on by the box's delay, and the screenshot's edge read to a pixel.
 WaitFileSize "$work/box.bin" $(($(stat -c %s "$work/box.bin") + 300)) 60
 FindWindow veskora 1 >/dev/null && Fail "a box came while tracking (the runaway guard?)"
 end=$(LimbColumn "$view" tracking)
-[ -n "$end" ] && [ $((end - start)) -le 4 ] && [ $((start - end)) -le 4 ] ||
+[ -n "$end" ] && [ $((end - start)) -le 6 ] && [ $((start - end)) -le 6 ] ||
     Fail "the limb moved from column $start to ${end:-nowhere}"
 grep -q '[RD]' "$work/box.bin" || Fail "no RA correction reached the box"
 
