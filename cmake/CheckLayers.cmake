@@ -5,7 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 #
 # Layers, lowest first; a library may link its own layer only along the edges listed.
 #   0 platform: our stand-ins for the dialog framework, the capture service, the code page;
-#     the SER file format the capture service replays; opening the files the operator names
+#     the SER file format the capture service replays; opening the files the operator names;
+#     the frames astronomy cameras send
 #   1 resources: dialog templates, strings, the icon
 #   2 the system's own logic: settings, serial link, tracker, webcam view, readout
 #     arithmetic, guiding, recording
@@ -19,6 +20,7 @@ set(layer_veskora_capture 0)
 set(layer_veskora_codepage 0)
 set(layer_veskora_ser 0)
 set(layer_veskora_files 0)
+set(layer_veskora_camera_frames 0)
 set(layer_veskora_resources 1)
 set(layer_veskora_settings 2)
 set(layer_veskora_settings_folder 2)
@@ -46,7 +48,7 @@ set(same_layer_edges
     "veskora_guiding -> veskora_tracking"
     "veskora_guiding -> veskora_settings"
     "veskora_guiding_ui -> veskora_guiding")
-set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_settings veskora_tracking veskora_portname
+set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_camera_frames veskora_settings veskora_tracking veskora_portname
     veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording)
 
 if(DEFINED SOURCE)
