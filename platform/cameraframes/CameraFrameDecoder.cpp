@@ -53,7 +53,7 @@ bool CCameraFrameDecoder::DecodeFits(std::span<const std::uint8_t> file, const V
 {
     if (!HoldsViewFrame(frame))
         return Fail(error, "화면 프레임 버퍼가 프레임 하나보다 작습니다");
-    if (!ReadFitsFrame(file, m_samples, error))
+    if (!ReadFitsFrame(file, m_samples, m_fitsBlocks, error))
         return false;
     Show(frame);
     return true;

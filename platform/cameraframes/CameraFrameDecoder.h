@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The formats a camera names its frames by: a FITS file, or a raw frame of its stream.
 inline constexpr std::string_view kFitsFrameFormat = ".fits";
@@ -40,6 +41,7 @@ private:
 
     StretchLevels m_levels;
     StretchTable m_table{};
+    std::vector<std::uint8_t> m_fitsBlocks;  // a FITS file that does not end on a whole block
     CameraSamples m_samples;
     CameraPicture m_picture;
     CViewFitter m_fitter;

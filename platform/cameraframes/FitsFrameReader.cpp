@@ -2,11 +2,14 @@
 
 #include <fitsio.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string_view>
 
 namespace {
+
+constexpr std::size_t kFitsBlock = 2880;
 
 bool Fail(std::string* error, std::string reason)
 {
@@ -103,11 +106,19 @@ bool ReadBayerPattern(fitsfile* file, BayerPattern* pattern, std::string* error)
 
 }  // namespace
 
-bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, std::string* error)
+bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, std::vector<std::uint8_t>& blocks,
+                   std::string* error)
 {
+    std::span<const std::uint8_t> whole = file;
+    if (file.size() % kFitsBlock != 0) {
+        blocks.resize((file.size() / kFitsBlock + 1) * kFitsBlock);
+        std::copy(file.begin(), file.end(), blocks.begin());
+        std::fill(blocks.begin() + static_cast<std::ptrdiff_t>(file.size()), blocks.end(), 0);
+        whole = blocks;
+    }
     // Opened read-only: cfitsio never writes through the pointer it is handed.
-    void* memory = const_cast<std::uint8_t*>(file.data());
-    std::size_t size = file.size();
+    void* memory = const_cast<std::uint8_t*>(whole.data());
+    std::size_t size = whole.size();
     fitsfile* opened = nullptr;
     int status = 0;
     if (fits_open_memfile(&opened, "frame.fits", READONLY, &memory, &size, 0, nullptr, &status) != 0) {

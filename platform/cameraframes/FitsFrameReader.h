@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // False, with the reason in *error and samples not to be used, for anything else: not
-// FITS, cut short, another header, a size beyond the limits. The samples' buffer is kept
-// and only grows for a larger frame.
-bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, std::string* error);
+// FITS, cut short, another header, a size beyond the limits. cfitsio reads whole
+// 2880-byte blocks, so a file that does not end on one is first copied into blocks,
+// zero-filled at the end. Both buffers are kept and only grow for a larger frame.
+bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, std::vector<std::uint8_t>& blocks,
+                   std::string* error);

@@ -199,6 +199,23 @@ TEST(CameraFrameDecoder, SignedSixteenBitFrameTakesLevelsBelowZeroAsBlack)
     EXPECT_EQ(view.At(3, 0)[0], 64);   // 16384 * 255 / 65535 = 63.75
 }
 
+TEST(CameraFrameDecoder, FitsFileEndingWithItsLastPixelIsRead)
+{
+    // The padding to a whole 2880-byte block is left off; every pixel is there.
+    std::vector<std::uint16_t> samples;
+    for (int i = 0; i < 12; ++i)
+        samples.push_back(static_cast<std::uint16_t>(i * 20));
+    std::vector<std::uint8_t> file = ImageFits(8, {4, 3}, samples);
+    file.resize(2880 + samples.size());
+    CCameraFrameDecoder decoder;
+    ViewBuffer view(4, 3);
+    std::string error;
+
+    ASSERT_TRUE(decoder.DecodeFits(file, view.Frame(), &error)) << error;
+    EXPECT_EQ(view.At(0, 0)[0], 0);
+    EXPECT_EQ(view.At(3, 2)[0], 220);
+}
+
 // ---- Stretch ----------------------------------------------------------------------------
 
 struct StretchCase {
