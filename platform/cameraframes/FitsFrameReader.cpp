@@ -18,11 +18,14 @@ bool Fail(std::string* error, std::string reason)
     return false;
 }
 
+// Closes the file and forgets the messages cfitsio kept about it: a refused frame is said
+// in our own line.
 struct FitsCloser {
     void operator()(fitsfile* file) const
     {
         int status = 0;
         fits_close_file(file, &status);
+        fits_clear_errmsg();
     }
 };
 using FitsFile = std::unique_ptr<fitsfile, FitsCloser>;
@@ -130,10 +133,8 @@ bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, s
     int bitpix = 0;
     int naxis = 0;
     LONGLONG naxes[3] = {0, 0, 0};
-    if (fits_get_img_paramll(opened, 3, &bitpix, &naxis, naxes, &status) != 0) {
-        fits_clear_errmsg();
+    if (fits_get_img_paramll(opened, 3, &bitpix, &naxis, naxes, &status) != 0)
         return Fail(error, StrangeHeader("영상 크기를 읽을 수 없습니다"));
-    }
     if (naxis != 2 && naxis != 3)
         return Fail(error, StrangeHeader("NAXIS = " + std::to_string(naxis) + " (2 또는 3이어야 합니다)"));
     if (naxis == 3 && naxes[2] != 3)
@@ -169,10 +170,8 @@ bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, s
     // Signed 16-bit frames without BZERO: samples below 0 are taken as 0.
     if (status == NUM_OVERFLOW)
         status = 0;
-    if (status != 0) {
-        fits_clear_errmsg();
+    if (status != 0)
         return Fail(error, "FITS 파일의 픽셀을 읽을 수 없습니다");
-    }
     if (bitpix == BYTE_IMG)
         for (std::uint16_t& value : values)
             value = static_cast<std::uint16_t>(value * 257);

@@ -68,45 +68,48 @@ void CViewFitter::Prepare(AxisWeights& axis, int from, int to)
     }
 }
 
+void CViewFitter::SumAcross(const CameraPicture& picture, int row, std::uint32_t* sums) const
+{
+    const int channels = picture.channels;
+    const std::uint8_t* source = picture.pixels.data() + static_cast<std::size_t>(row) * picture.width * channels;
+    for (int x = 0; x < m_columns.to; ++x) {
+        const std::uint32_t* weight = m_columns.weights.data() + m_columns.start[x];
+        const std::uint8_t* pixel = source + static_cast<std::size_t>(m_columns.first[x]) * channels;
+        for (int c = 0; c < channels; ++c) {
+            std::uint32_t sum = 0;
+            for (int k = 0; k < m_columns.count[x]; ++k)
+                sum += weight[k] * pixel[k * channels + c];
+            sums[x * channels + c] = sum;
+        }
+    }
+}
+
 void CViewFitter::Fit(const CameraPicture& picture, const ViewFrame& frame)
 {
     Prepare(m_columns, picture.width, frame.width);
     Prepare(m_rows, picture.height, frame.height);
     const int channels = picture.channels;
-    const std::size_t rowSumLength = static_cast<std::size_t>(frame.width) * channels;
-    m_rowSums.resize(rowSumLength * picture.height);
+    const std::size_t rowLength = static_cast<std::size_t>(frame.width) * channels;
+    m_rowSums.resize(rowLength);
+    m_rowTotals.resize(rowLength);
 
-    // Across: each source row into frame columns, each sum at most 255 * total.
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* source = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * channels;
-        std::uint32_t* sums = m_rowSums.data() + y * rowSumLength;
-        for (int x = 0; x < frame.width; ++x) {
-            const std::uint32_t* weight = m_columns.weights.data() + m_columns.start[x];
-            const std::uint8_t* pixel = source + static_cast<std::size_t>(m_columns.first[x]) * channels;
-            for (int c = 0; c < channels; ++c) {
-                std::uint32_t sum = 0;
-                for (int k = 0; k < m_columns.count[x]; ++k)
-                    sum += weight[k] * pixel[k * channels + c];
-                sums[x * channels + c] = sum;
-            }
-        }
-    }
-
-    // Down: frame rows from the sums, bottom-up, rounded to nearest.
+    // Each frame row from the source rows it covers, each summed across into frame
+    // columns (at most 255 * the columns' total), then down; written bottom-up.
     const std::uint64_t total = static_cast<std::uint64_t>(m_columns.total) * m_rows.total;
     const std::size_t stride = ViewFrameStride(frame.width);
     for (int y = 0; y < frame.height; ++y) {
-        std::uint8_t* out = frame.bytes.data() + static_cast<std::size_t>(frame.height - 1 - y) * stride;
+        std::fill(m_rowTotals.begin(), m_rowTotals.end(), 0);
         const std::uint32_t* weight = m_rows.weights.data() + m_rows.start[y];
-        const std::uint32_t* sums = m_rowSums.data() + static_cast<std::size_t>(m_rows.first[y]) * rowSumLength;
+        for (int k = 0; k < m_rows.count[y]; ++k) {
+            SumAcross(picture, m_rows.first[y] + k, m_rowSums.data());
+            for (std::size_t i = 0; i < rowLength; ++i)
+                m_rowTotals[i] += static_cast<std::uint64_t>(weight[k]) * m_rowSums[i];
+        }
+        std::uint8_t* out = frame.bytes.data() + static_cast<std::size_t>(frame.height - 1 - y) * stride;
         for (int x = 0; x < frame.width; ++x) {
             std::uint8_t rgb[3] = {0, 0, 0};
-            for (int c = 0; c < channels; ++c) {
-                std::uint64_t sum = 0;
-                for (int k = 0; k < m_rows.count[y]; ++k)
-                    sum += static_cast<std::uint64_t>(weight[k]) * sums[k * rowSumLength + x * channels + c];
-                rgb[c] = static_cast<std::uint8_t>((sum + total / 2) / total);
-            }
+            for (int c = 0; c < channels; ++c)
+                rgb[c] = static_cast<std::uint8_t>((m_rowTotals[x * channels + c] + total / 2) / total);
             if (channels == 1)
                 rgb[1] = rgb[2] = rgb[0];
             out[3 * x] = rgb[2];

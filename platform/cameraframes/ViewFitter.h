@@ -42,8 +42,13 @@ private:
         std::vector<std::uint32_t> weights;
     };
     static void Prepare(AxisWeights& axis, int from, int to);
+    // One source row summed across into the frame's columns.
+    void SumAcross(const CameraPicture& picture, int row, std::uint32_t* sums) const;
 
     AxisWeights m_columns;
     AxisWeights m_rows;
-    std::vector<std::uint32_t> m_rowSums;  // every source row, summed across into frame columns
+    // One frame row's worth: a source row summed across, and the weighted total of those
+    // summed down. Their size goes with the frame's width only.
+    std::vector<std::uint32_t> m_rowSums;
+    std::vector<std::uint64_t> m_rowTotals;
 };
