@@ -172,9 +172,11 @@ bool ReadFitsFrame(std::span<const std::uint8_t> file, CameraSamples& samples, s
         status = 0;
     if (status != 0)
         return Fail(error, "FITS 파일의 픽셀을 읽을 수 없습니다");
+    // An 8-bit frame's levels onto the 16-bit scale; a BSCALE that took them past 255
+    // leaves them white.
     if (bitpix == BYTE_IMG)
         for (std::uint16_t& value : values)
-            value = static_cast<std::uint16_t>(value * 257);
+            value = static_cast<std::uint16_t>(std::min<unsigned>(value, 255) * 257);
     samples.width = static_cast<int>(naxes[0]);
     samples.height = static_cast<int>(naxes[1]);
     samples.planes = planes;

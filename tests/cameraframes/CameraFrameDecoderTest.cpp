@@ -199,6 +199,21 @@ TEST(CameraFrameDecoder, SignedSixteenBitFrameTakesLevelsBelowZeroAsBlack)
     EXPECT_EQ(view.At(3, 0)[0], 64);   // 16384 * 255 / 65535 = 63.75
 }
 
+TEST(CameraFrameDecoder, EightBitFrameScaledPastItsRangeIsWhiteThere)
+{
+    // BSCALE 2: 100 is 200, 200 would be 400.
+    const auto file = MakeFits({{"SIMPLE", "T"}, {"BITPIX", "8"}, {"NAXIS", "2"}, {"NAXIS1", "2"}, {"NAXIS2", "1"},
+                                {"BSCALE", "2"}},
+                               {100, 200});
+    CCameraFrameDecoder decoder;
+    ViewBuffer view(2, 1);
+    std::string error;
+
+    ASSERT_TRUE(decoder.DecodeFits(file, view.Frame(), &error)) << error;
+    EXPECT_EQ(view.At(0, 0)[0], 200);
+    EXPECT_EQ(view.At(1, 0)[0], 255);
+}
+
 TEST(CameraFrameDecoder, FitsFileEndingWithItsLastPixelIsRead)
 {
     // The padding to a whole 2880-byte block is left off; every pixel is there.
