@@ -36,6 +36,7 @@ class CGuideGraphWnd;
 class CStateLine;
 class CGuideMonitor;
 class CWebCam;
+struct SideSettings;
 class QDateTime;
 class QLabel;
 
@@ -198,8 +199,8 @@ private:
     // Guiding
     // The guiding timer, and the directions kept in veskora.ini.
     void StartGuiding();
-    void LoadGuidingDirections();
-    void LoadTrackingSettings();
+    void LoadGuidingDirections(const SideSettings& side);
+    void LoadTrackingSettings(const SideSettings& side);
     // The precise mode, and the lost-limb report of both modes.
     void StartLimbWatch(double now);
     void EndLimbWatch();
