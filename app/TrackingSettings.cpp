@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-std::optional<GuidingMode> g_guidingModeAtStart;
-
 // A missing key is a first run: its default, nothing to say. A damaged one means the
 // defaults and one status line; the directions tell their own damage.
 void CVeskoraDlg::LoadTrackingSettings(const SideSettings& side)
@@ -25,8 +23,8 @@ void CVeskoraDlg::LoadTrackingSettings(const SideSettings& side)
         AppendStatus(QStringLiteral("\r\n") + QString::fromUtf8(kDamagedTrackingSettingsText.data(),
                                                                 static_cast<qsizetype>(kDamagedTrackingSettingsText.size())));
     }
-    if (g_guidingModeAtStart)
-        m_guidingSettings.mode = *g_guidingModeAtStart;
+    if (m_options.guidingModeAtStart)
+        m_guidingSettings.mode = *m_options.guidingModeAtStart;
 }
 
 void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
@@ -40,7 +38,8 @@ void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
 
 void CVeskoraDlg::ShowTrackingSettings()
 {
-    CTrackingSettingsDlg dialog(m_guidingSettings, m_guideRates.Known(), GetWidget(), g_guidingModeAtStart.has_value());
+    CTrackingSettingsDlg dialog(m_guidingSettings, m_guideRates.Known(), GetWidget(),
+                                m_options.guidingModeAtStart.has_value());
     if (dialog.exec() == QDialog::Accepted)
         SetTrackingSettings(dialog.Settings());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main control panel: the hub that owns the link to the control box, the
 // dead-reckoned position, the readouts and the status log.
+#include "app/PanelOptions.h"
 #include "app/StateLineText.h"
 #include "dialogs/PanelSettings.h"
 #include "guiding/Calibration.h"
@@ -42,7 +43,7 @@ class QLabel;
 
 class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
 public:
-    explicit CVeskoraDlg(CWnd* parent = nullptr);
+    explicit CVeskoraDlg(PanelOptions options = {}, CWnd* parent = nullptr);
     ~CVeskoraDlg() override;
 
     // The program is asked to end from outside (a quit signal): STOP goes out first, then
@@ -234,6 +235,11 @@ private:
     // While calibrating: the command driving now and how far the Sun has moved, in px.
     QString CalibrationProgress() const;
 
+    // Where the guide logs, the day's events file and the menu's recordings go.
+    QString LogFolder() const;
+
+    const PanelOptions m_options;
+
     // Fields, in the panel's declaration order.
     SkyPositionSnapshot m_positionSnapshot;
     std::int32_t m_decDirection = 0;
@@ -297,18 +303,7 @@ private:
 };
 
 extern CVeskoraDlg* g_pMainDlg;
-// --graph: the panel opens "추적 그래프" as it starts.
-extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
-// --simulate: the link and the camera are the simulated telescope's.
-extern bool g_simulatedTelescope;
-// --replay FILE: the file's name; empty: the camera is a camera.
-extern QString g_replayFileName;
-// --record FILE: the panel records into FILE from its start; empty: it does not.
-extern QString g_recordAtStart;
-// --guiding-mode: the mode for this run, in place of the one veskora.ini keeps; the file
-// is left as it was. Unset: the file's.
-extern std::optional<GuidingMode> g_guidingModeAtStart;
 // A new recording's file in folder: Veskora_Recording_<time>.ser, numbered when one of
 // that second exists.
 QString NewRecordingPath(const QString& folder, const QDateTime& now);
