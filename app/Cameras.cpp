@@ -4,23 +4,13 @@
 #include "app/VeskoraDlg.h"
 
 #include "platform/capture/CameraCatalogue.h"
-#include "settings/SideSettingsFile.h"
-
-#include <QSettings>
+#include "settings/SideSettings.h"
 
 #include <algorithm>
 
-namespace {
-
-const QString kCameraKey = QStringLiteral("camera/id");
-
-}  // namespace
-
 void CVeskoraDlg::LoadRememberedCamera()
 {
-    std::string id;
-    if (const std::optional<QSettings> side = OpenSideSettings())
-        id = side->value(kCameraKey).toString().toStdString();
+    const std::string id = LoadSideSettings().cameraId;
     SelectCamera(id);
     if (id.empty())
         return;
@@ -39,8 +29,7 @@ void CVeskoraDlg::RememberCamera()
     const std::string& id = SelectedCamera();
     if (id.empty())
         return;
-    if (std::optional<QSettings> side = OpenSideSettings())
-        side->setValue(kCameraKey, QString::fromStdString(id));
+    SaveCamera(id);
 }
 
 void CVeskoraDlg::OnNoFramesToPlay()

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kFlushIntervalMs = 1000;
 
-QString g_guideLogFolder;
-
 QString WallTime(const QDateTime& moment)
 {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -18,21 +16,14 @@ QString WallTime(const QDateTime& moment)
 
 }  // namespace
 
-void SetGuideLogFolder(const QString& folder)
+QString DefaultGuideLogFolder()
 {
-    g_guideLogFolder = folder;
-}
-
-QString GuideLogFolder()
-{
-    if (!g_guideLogFolder.isEmpty())
-        return g_guideLogFolder;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
         .filePath(QStringLiteral("Veskora"));
 }
 
 CGuideMonitor::CGuideMonitor(TrackerState& state, StatusSink status)
-    : m_state(state), m_status(std::move(status)), m_recorder(m_ring)
+    : m_state(state), m_status(std::move(status)), m_logFolder(DefaultGuideLogFolder()), m_recorder(m_ring)
 {
     m_state.observer = &m_recorder;
     QObject::connect(&m_flushTimer, &QTimer::timeout, [this] { Drain(); });
@@ -89,7 +80,7 @@ void CGuideMonitor::OpenLog(const GuideSample& start)
     m_toldLogFailure = false;
     const double ago = m_recorder.Now() - start.time;
     const QDateTime began = QDateTime::currentDateTime().addMSecs(-qRound64(ago * 1000.0));
-    const QDir folder(GuideLogFolder());
+    const QDir folder(m_logFolder);
     // Sessions that start within one second get a number after the time.
     const QString stem = QStringLiteral("Veskora_GuideLog_") +
                          began.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));

@@ -16,9 +16,8 @@
 
 #include <functional>
 
-// The folder the guide logs go to: --log-dir, or Veskora/ in the user's documents folder.
-void SetGuideLogFolder(const QString& folder);
-QString GuideLogFolder();
+// Where the guide logs go unless told: Veskora/ in the user's documents folder.
+QString DefaultGuideLogFolder();
 
 class CGuideMonitor {
 public:
@@ -39,6 +38,8 @@ public:
     // Hands what the record holds to the log and the figures; the timer calls it.
     void Drain();
 
+    // The folder the next log opens in; DefaultGuideLogFolder() until told.
+    void SetLogFolder(QString folder) { m_logFolder = std::move(folder); }
     void SetLogSettingsSource(LogSettingsSource source) { m_settingsSource = std::move(source); }
     // The settings a log opened now would carry.
     GuideLogSettings LogSettings() const;
@@ -60,6 +61,7 @@ private:
 
     TrackerState& m_state;
     StatusSink m_status;
+    QString m_logFolder;
     LogSettingsSource m_settingsSource;
     std::string m_calibrationSection;
     double m_sessionScale = 0.0;  // the picture's scale the running session's log gave

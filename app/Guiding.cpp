@@ -9,16 +9,13 @@
 #include "guiding/ephemeris/SunEphemeris.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/dialog/MessageBox.h"
-#include "settings/SideSettingsFile.h"
+#include "settings/SideSettings.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
-
-#include <QSettings>
 
 namespace {
 
 constexpr int kGuidingTickMs = 100;
-const QString kDirectionsKey = QStringLiteral("guiding/directions");
 
 QString Line(std::string_view text)
 {
@@ -38,32 +35,22 @@ void CVeskoraDlg::StartGuiding()
     m_guidingTimer.setInterval(kGuidingTickMs);
     QObject::connect(&m_guidingTimer, &QTimer::timeout, [this] { OnGuidingTick(); });
     m_guidingTimer.start();
-    LoadGuidingDirections();
-    LoadTrackingSettings();
+    const SideSettings side = LoadSideSettings();
+    LoadGuidingDirections(side);
+    LoadTrackingSettings(side);
 }
 
-void CVeskoraDlg::LoadGuidingDirections()
+void CVeskoraDlg::LoadGuidingDirections(const SideSettings& side)
 {
     // Read first at start-up, so the one line about a veskora.ini that cannot be used
-    // is said here.
-    const std::optional<QSettings> side = OpenSideSettings();
-    if (!side) {
+    // is said here. A missing file is a first run: the default directions, nothing to say.
+    if (!side.obstacle.empty()) {
         AppendStatus(QStringLiteral("\r\nveskora.ini이(가) 일반 파일이 아니어서(%1) 읽지도 쓰지도 않고 기본값을 씁니다.")
-                         .arg(QString::fromStdString(SideSettingsObstacle())));
+                         .arg(QString::fromStdString(side.obstacle)));
         return;
     }
-    // A missing file is a first run: the default directions, nothing to say.
-    if (side->status() != QSettings::NoError) {
-        AppendStatus(Line(kDamagedDirectionsText));
-        return;
-    }
-    if (!side->contains(kDirectionsKey))
-        return;
-    // Written by hand without quotes, the value reads as a list split at its comma.
-    const QString text = side->value(kDirectionsKey).toStringList().join(QLatin1Char(','));
-    const ParsedDirections parsed = ParseDirections(text.toStdString());
-    m_guidingDirections = parsed.directions;
-    if (!parsed.ok)
+    m_guidingDirections = side.directions.value;
+    if (side.directions.damaged)
         AppendStatus(Line(kDamagedDirectionsText));
 }
 
@@ -72,8 +59,7 @@ void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
     m_guidingDirections = directions;
     // A precise session guides with the directions it started with: it starts again.
     EndLimbWatch();
-    if (std::optional<QSettings> side = OpenSideSettings())
-        side->setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
+    SaveDirections(directions);
 }
 
 double CVeskoraDlg::GuidingNow() const

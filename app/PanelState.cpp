@@ -18,9 +18,6 @@
 
 #include <QLabel>
 
-bool g_simulatedTelescope = false;
-QString g_replayFileName;
-
 void CVeskoraDlg::KeepEvent(const QString& text)
 {
     if (!m_history)
@@ -148,7 +145,7 @@ GuidingState CVeskoraDlg::CurrentGuiding() const
 PanelStatus CVeskoraDlg::CurrentStatus() const
 {
     PanelStatus status;
-    status.simulated = g_simulatedTelescope;
+    status.simulated = m_options.simulatedTelescope;
     status.link = IsLinkOpen() ? LinkState::Open
                   : WatchingForReplug() ? LinkState::WatchingReplug
                                         : LinkState::Closed;
@@ -163,7 +160,7 @@ PanelStatus CVeskoraDlg::CurrentStatus() const
         status.recordedFrames = m_recorder->Taken();
         status.droppedFrames = m_recorder->Dropped();
     }
-    status.replayFile = g_replayFileName;
+    status.replayFile = m_options.replayFileName;
     status.replayEnded = m_replayEnded;
     status.replayWithoutFrames = m_noFramesToPlay;
     if (m_history && !m_history->Entries().empty()) {
@@ -188,5 +185,5 @@ void CVeskoraDlg::OnReplayEnded()
     if (m_replayEnded)
         return;
     m_replayEnded = true;
-    AppendStatus(QStringLiteral("\r\n재생 끝: %1").arg(g_replayFileName));
+    AppendStatus(QStringLiteral("\r\n재생 끝: %1").arg(m_options.replayFileName));
 }

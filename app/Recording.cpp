@@ -1,7 +1,6 @@
 // "녹화": the frames the view receives go into a SER file, taken off the frame path by
 // the recorder; the status log says where, and when it ends how many frames it holds and
 // how many were dropped.
-#include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "recording/FrameRecorder.h"
 #include "tracking/TrackingStore.h"
@@ -10,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-QString g_recordAtStart;
 
 namespace {
 
@@ -75,7 +72,7 @@ void CVeskoraDlg::ToggleRecording()
     if (m_recorder)
         StopRecording();
     else
-        StartRecording(NewRecordingPath(GuideLogFolder(), QDateTime::currentDateTime()));
+        StartRecording(NewRecordingPath(LogFolder(), QDateTime::currentDateTime()));
 }
 
 void CVeskoraDlg::RecordFrame(const VIDEOHDR& frame)

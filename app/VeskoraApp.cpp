@@ -2,11 +2,13 @@
 
 #include "app/VeskoraDlg.h"
 
+#include <utility>
+
 CVeskoraApp theApp;
 
-bool CVeskoraApp::InitInstance()
+bool CVeskoraApp::InitInstance(PanelOptions options)
 {
-    CVeskoraDlg dialog;
+    CVeskoraDlg dialog(std::move(options));
     dialog.DoModal();
     return false;
 }

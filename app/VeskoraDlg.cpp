@@ -25,13 +25,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 CVeskoraDlg* g_pMainDlg = nullptr;
 CWebCam* g_pWebCam = nullptr;
-bool g_showGuideGraphAtStart = false;
 
-CVeskoraDlg::CVeskoraDlg(CWnd* parent)
+CVeskoraDlg::CVeskoraDlg(PanelOptions options, CWnd* parent)
     : CDialog(LoadDialogTemplate(IDD_VESKORA_DIALOG), parent),
+      m_options(std::move(options)),
       m_statusText(QStringLiteral("통신상태창입니다.")),
       m_hIcon(LoadIconResource(IDR_MAINFRAME))
 {
@@ -85,10 +86,11 @@ BOOL CVeskoraDlg::OnInitDialog()
 
     ResetTrackingStore(g_trackingStore);
     ResetTrackerState(g_trackerState);
-    m_history = std::make_unique<CEventHistory>(GuideLogFolder());
+    m_history = std::make_unique<CEventHistory>(LogFolder());
     WatchBoxes();
     m_guideMonitor = std::make_unique<CGuideMonitor>(
         g_trackerState, [this](const QString& line) { AppendStatus(line); });
+    m_guideMonitor->SetLogFolder(LogFolder());
     m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
@@ -145,11 +147,16 @@ BOOL CVeskoraDlg::OnInitDialog()
     g_pMainDlg = this;
     g_pTrackingPanel = this;
     // Once the panel stands where it will stay, so that the graph opens beside it.
-    if (g_showGuideGraphAtStart)
+    if (m_options.showGuideGraphAtStart)
         QTimer::singleShot(0, GetWidget(), [this] { ShowGuideGraph(); });
-    if (!g_recordAtStart.isEmpty())
-        StartRecording(g_recordAtStart);
+    if (!m_options.recordAtStart.isEmpty())
+        StartRecording(m_options.recordAtStart);
     return TRUE;
+}
+
+QString CVeskoraDlg::LogFolder() const
+{
+    return m_options.logFolder.isEmpty() ? DefaultGuideLogFolder() : m_options.logFolder;
 }
 
 void CVeskoraDlg::OnCancel()

@@ -1,6 +1,7 @@
 #pragma once
 // The main control panel: the hub that owns the link to the control box, the
 // dead-reckoned position, the readouts and the status log.
+#include "app/PanelOptions.h"
 #include "app/StateLineText.h"
 #include "dialogs/PanelSettings.h"
 #include "guiding/Calibration.h"
@@ -36,12 +37,13 @@ class CGuideGraphWnd;
 class CStateLine;
 class CGuideMonitor;
 class CWebCam;
+struct SideSettings;
 class QDateTime;
 class QLabel;
 
 class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
 public:
-    explicit CVeskoraDlg(CWnd* parent = nullptr);
+    explicit CVeskoraDlg(PanelOptions options = {}, CWnd* parent = nullptr);
     ~CVeskoraDlg() override;
 
     // The program is asked to end from outside (a quit signal): STOP goes out first, then
@@ -198,8 +200,8 @@ private:
     // Guiding
     // The guiding timer, and the directions kept in veskora.ini.
     void StartGuiding();
-    void LoadGuidingDirections();
-    void LoadTrackingSettings();
+    void LoadGuidingDirections(const SideSettings& side);
+    void LoadTrackingSettings(const SideSettings& side);
     // The precise mode, and the lost-limb report of both modes.
     void StartLimbWatch(double now);
     void EndLimbWatch();
@@ -232,6 +234,11 @@ private:
     GuidingState CurrentGuiding() const;
     // While calibrating: the command driving now and how far the Sun has moved, in px.
     QString CalibrationProgress() const;
+
+    // Where the guide logs, the day's events file and the menu's recordings go.
+    QString LogFolder() const;
+
+    const PanelOptions m_options;
 
     // Fields, in the panel's declaration order.
     SkyPositionSnapshot m_positionSnapshot;
@@ -296,18 +303,7 @@ private:
 };
 
 extern CVeskoraDlg* g_pMainDlg;
-// --graph: the panel opens "추적 그래프" as it starts.
-extern bool g_showGuideGraphAtStart;
 extern CWebCam* g_pWebCam;
-// --simulate: the link and the camera are the simulated telescope's.
-extern bool g_simulatedTelescope;
-// --replay FILE: the file's name; empty: the camera is a camera.
-extern QString g_replayFileName;
-// --record FILE: the panel records into FILE from its start; empty: it does not.
-extern QString g_recordAtStart;
-// --guiding-mode: the mode for this run, in place of the one veskora.ini keeps; the file
-// is left as it was. Unset: the file's.
-extern std::optional<GuidingMode> g_guidingModeAtStart;
 // A new recording's file in folder: Veskora_Recording_<time>.ser, numbered when one of
 // that second exists.
 QString NewRecordingPath(const QString& folder, const QDateTime& now);

@@ -1,10 +1,9 @@
 #include "app/WindowPlaces.h"
 
-#include "settings/SideSettingsFile.h"
+#include "settings/SideSettings.h"
 
 #include <QEvent>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,21 +13,9 @@ namespace {
 constexpr int kGap = 8;
 constexpr QSize kSmallest(320, 200);
 
-QString Key(const QString& name)
-{
-    return QStringLiteral("windows/") + name;
-}
-
 void KeepPlace(const QString& name, const QRect& place)
 {
-    std::optional<QSettings> side = OpenSideSettings();
-    if (!side)
-        return;
-    side->setValue(Key(name), QStringLiteral("%1,%2,%3,%4")
-                                  .arg(place.x())
-                                  .arg(place.y())
-                                  .arg(place.width())
-                                  .arg(place.height()));
+    SaveWindowPlace(name.toStdString(), WindowPlace{place.x(), place.y(), place.width(), place.height()});
 }
 
 // Keeps the window's place each time it is hidden: closed by the operator, or by the
@@ -86,21 +73,12 @@ QRect PlaceBeside(const QRect& panel, const QRect& view, const QSize& wanted, co
 
 std::optional<QRect> KeptWindowPlace(const QString& name, const QRect& screen)
 {
-    const std::optional<QSettings> side = OpenSideSettings();
-    if (!side)
+    const std::map<std::string, WindowPlace> kept = LoadSideSettings().windows;
+    const auto found = kept.find(name.toStdString());
+    if (found == kept.end())
         return std::nullopt;
-    // Written by hand without quotes, the value reads as a list split at its commas.
-    const QStringList parts = side->value(Key(name)).toStringList().join(QLatin1Char(',')).split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return std::nullopt;
-    int values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        bool isNumber = false;
-        values[i] = parts[i].trimmed().toInt(&isNumber);
-        if (!isNumber)
-            return std::nullopt;
-    }
-    const QRect place(values[0], values[1], values[2], values[3]);
+    const WindowPlace& value = found->second;
+    const QRect place(value.x, value.y, value.width, value.height);
     if (place.width() < kSmallest.width() / 2 || place.height() < kSmallest.height() / 2 ||
         !screen.intersects(place))
         return std::nullopt;

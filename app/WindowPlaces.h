@@ -1,7 +1,7 @@
 #pragma once
 // Where the panel's own windows ("추적 그래프", "이벤트 기록") open: beside the panel and the
 // webcam view, never over them, unless the operator has put them somewhere; the place
-// and size they are given are kept in veskora.ini under windows/<name>.
+// and size they are given are kept in veskora.ini by the window's name.
 #include <QRect>
 #include <QString>
 

@@ -2,7 +2,7 @@
 // as working directory, with --simulate the simulated observatory in place of the
 // hardware, and with --replay a file in place of the camera.
 #include "app/ExitSignals.h"
-#include "app/GuideMonitor.h"
+#include "app/PanelOptions.h"
 #include "app/Replay.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -140,17 +141,17 @@ int main(int argc, char** argv)
             }
         }
     }
-    g_showGuideGraphAtStart = parser.isSet(graph);
-    if (parser.isSet(logDir))
-        SetGuideLogFolder(parser.value(logDir));
+    PanelOptions panel;
+    panel.showGuideGraphAtStart = parser.isSet(graph);
+    panel.logFolder = parser.value(logDir);
     // Both files are named from the folder the program was started in, before --desktop
     // moves it.
     if (parser.isSet(record))
-        g_recordAtStart = QFileInfo(parser.value(record)).absoluteFilePath();
+        panel.recordAtStart = QFileInfo(parser.value(record)).absoluteFilePath();
     const QString replayFile = QFileInfo(parser.value(replay)).absoluteFilePath();
     if (parser.isSet(replay))
-        g_replayFileName = QFileInfo(replayFile).fileName();
-    g_simulatedTelescope = parser.isSet(simulate);
+        panel.replayFileName = QFileInfo(replayFile).fileName();
+    panel.simulatedTelescope = parser.isSet(simulate);
 
     ObservatoryOptions simulated;
     bool isNumber = false;
@@ -163,8 +164,8 @@ int main(int argc, char** argv)
     simulated.mount.camera = CameraOrientation{*turn, parser.isSet(mirror)};
     if (parser.isSet(guidingMode)) {
         const QString mode = parser.value(guidingMode);
-        g_guidingModeAtStart = ParseMode(mode.toStdString());
-        if (!g_guidingModeAtStart) {
+        panel.guidingModeAtStart = ParseMode(mode.toStdString());
+        if (!panel.guidingModeAtStart) {
             std::fprintf(stderr, "veskora: --guiding-mode takes default or precise, not \"%s\"\n",
                          mode.toLocal8Bit().constData());
             return 2;
@@ -215,6 +216,6 @@ int main(int argc, char** argv)
     if (parser.isSet(replay) && !InstallReplay(replayFile, parser.isSet(replayLoop)))
         return 2;
 
-    theApp.InitInstance();
+    theApp.InitInstance(std::move(panel));
     return 0;
 }

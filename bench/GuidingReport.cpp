@@ -3,7 +3,7 @@
 // scenes that each change one thing from a base scene, the default step and the precise
 // mode side by side; then the tube knocked at the base scene. A report, not a test: it
 // prints figures and judges nothing.
-#include "app/GuideMonitor.h"
+#include "app/PanelOptions.h"
 #include "guiding/GuidingTexts.h"
 #include "tests/closedloop/SteppedGuiding.h"
 
@@ -92,6 +92,7 @@ struct ReportOptions {
     double minutes = 10.0;
     bool givenRates = false;  // the precise mode gets the scene's rates instead of calibrating
     int averageFrames = 1;
+    PanelOptions panel;  // the folder the guide logs go to
 };
 
 ObservatoryOptions OptionsFor(const Scene& scene)
@@ -141,7 +142,7 @@ std::string Figure(double value, int decimals)
 // One mode's cells of a scene's row.
 std::vector<std::string> HoldCells(const Scene& scene, GuidingMode mode, const ReportOptions& report)
 {
-    CSteppedGuiding guiding(OptionsFor(scene));
+    CSteppedGuiding guiding(OptionsFor(scene), report.panel);
     if (const std::string failure = StartTracking(guiding, scene, mode, report); !failure.empty())
         return {failure, "", "", "", "", "", "", ""};
     guiding.Run(report.minutes * 60.0);
@@ -165,7 +166,7 @@ std::vector<std::string> HoldCells(const Scene& scene, GuidingMode mode, const R
 std::vector<std::string> KnockCells(double dx, double dy, GuidingMode mode, const ReportOptions& report)
 {
     const Scene base{"base"};
-    CSteppedGuiding guiding(OptionsFor(base));
+    CSteppedGuiding guiding(OptionsFor(base), report.panel);
     if (const std::string failure = StartTracking(guiding, base, mode, report); !failure.empty())
         return {failure, "", "", "", ""};
     guiding.Run(kBeforeKnock);
@@ -316,7 +317,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir discardedLogs;
-    SetGuideLogFolder(parser.isSet(logDirOption) ? parser.value(logDirOption) : discardedLogs.path());
+    report.panel.logFolder = parser.isSet(logDirOption) ? parser.value(logDirOption) : discardedLogs.path();
 
     PrintHoldTable(report, filter);
     PrintKnockTable(report, filter);

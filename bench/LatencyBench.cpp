@@ -63,8 +63,9 @@ void BM_FrameToWireLatency(benchmark::State& state)
         SetMessageBoxFunction([](const MessageBoxRequest&) { return IDOK; });
 
     {
-        SetGuideLogFolder(workDir.path());
-        CVeskoraDlg panel;
+        PanelOptions options;
+        options.logFolder = workDir.path();
+        CVeskoraDlg panel(options);
         panel.Create(nullptr);
         // Argument 1: with "추적 그래프" open, redrawing on its timer between frames.
         if (state.range(0) == 1)
@@ -120,7 +121,6 @@ void BM_FrameToWireLatency(benchmark::State& state)
     SetMessageBoxFunction(previousBoxes);
     qunsetenv("VESKORA_COM1");
     QDir::setCurrent(previousDir);
-    SetGuideLogFolder({});
 }
 BENCHMARK(BM_FrameToWireLatency)->Arg(0)->Arg(1)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,7 @@
 //   siril_recordings --registered OUT_DIR  ->  how far apart the stars of Siril's
 //       registered r_stars.ser still are (its registration's error), against the motion
 //       before it
-#include "app/GuideMonitor.h"
+#include "app/PanelOptions.h"
 #include "app/VeskoraDlg.h"
 #include "recording/FrameRecorder.h"
 #include "recording/SerReader.h"
@@ -210,12 +210,13 @@ int MeasureRegistered(const QDir& dir)
 int MakeRecordings(const QDir& out)
 {
     QDir().mkpath(out.path());
-    SetGuideLogFolder(out.path());
 
     ObservatoryOptions options;
     options.mount.driftX = 1.5;
     options.mount.driftY = -1.0;
-    CSteppedGuiding guiding(options);
+    PanelOptions panel;
+    panel.logFolder = out.path();
+    CSteppedGuiding guiding(options, panel);
     std::string error;
     if (!guiding.Start(&error)) {
         std::fprintf(stderr, "siril_recordings: %s\n", error.c_str());

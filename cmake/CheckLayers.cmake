@@ -24,6 +24,7 @@ set(layer_veskora_camera_frames 0)
 set(layer_veskora_resources 1)
 set(layer_veskora_settings 2)
 set(layer_veskora_settings_folder 2)
+set(layer_veskora_side_settings 2)
 set(layer_veskora_serial 2)
 set(layer_veskora_portname 2)
 set(layer_veskora_tracking 2)
@@ -43,6 +44,8 @@ set(same_layer_edges
     "veskora_capture -> veskora_files"
     "veskora_ser -> veskora_files"
     "veskora_serial -> veskora_settings"
+    "veskora_serial -> veskora_side_settings"
+    "veskora_side_settings -> veskora_guiding"
     "veskora_serial -> veskora_portname"
     "veskora_webcam -> veskora_tracking"
     "veskora_guiding -> veskora_tracking"

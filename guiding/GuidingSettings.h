@@ -24,18 +24,17 @@ struct GuidingSettings {
     bool operator==(const GuidingSettings&) const = default;
 };
 
-// The texts kept in veskora.ini under guiding/mode: "default" or "precise".
+// The mode as kept in the side settings file: "default" or "precise".
 std::string_view ModeToText(GuidingMode mode);
 std::optional<GuidingMode> ParseMode(std::string_view text);
-// The texts kept in veskora.ini under guiding/box: "both-axes" or "one-at-a-time".
+// The box kind as kept in the side settings file: "both-axes" or "one-at-a-time".
 std::string_view BoxKindToText(BoxKind box);
 std::optional<BoxKind> ParseBoxKind(std::string_view text);
 // A frame count read from the file: 1 to 30, else nothing.
 std::optional<int> ParseAverageFrames(std::string_view text);
 
 // The picture's speed under each mount axis's guide command, from calibration, in pixels
-// per second; 0 when not calibrated. Kept in veskora.ini as guiding/raRate and
-// guiding/decRate.
+// per second; 0 when not calibrated. Kept in the side settings file.
 struct GuideRates {
     double ra = 0.0;
     double dec = 0.0;
@@ -44,12 +43,12 @@ struct GuideRates {
 };
 
 // The picture's scale in arc-seconds per pixel, as the Sun's disc measured it in the last
-// calibration; kept in veskora.ini as guiding/imageScale. A value read from the file: a
+// calibration; kept in the side settings file. A value read from the file: a
 // number from 0.01 to 3600, else nothing.
 std::optional<double> ParseImageScale(std::string_view text);
 // The directions the West (RA-) and North (DEC+) guide commands move the picture, in
 // degrees counter-clockwise from the columns, as the guide log's Mount line gives them;
-// kept as guiding/westAngle and guiding/northAngle.
+// kept in the side settings file.
 struct GuideAngles {
     double west = 0.0;
     double north = 0.0;

@@ -1,9 +1,8 @@
 #include "serial/PortDirectory.h"
 
-#include "settings/SideSettingsFile.h"
+#include "settings/SideSettings.h"
 
 #include <QSerialPortInfo>
-#include <QSettings>
 
 #include <filesystem>
 #include <system_error>
@@ -15,11 +14,6 @@ SerialDeviceLister& InstalledLister()
 {
     static SerialDeviceLister lister;
     return lister;
-}
-
-QString RememberedKey(const std::string& name)
-{
-    return QStringLiteral("ports/") + QString::fromStdString(name);
 }
 
 // The stable names udev gives USB serial devices, by the device each leads to.
@@ -70,10 +64,9 @@ std::optional<ResolvedPort> ResolvePortNow(const std::string& name)
         return std::nullopt;
     PortCatalogue catalogue;
     catalogue.devices = ListSerialDevices();
-    if (const std::optional<QSettings> side = OpenSideSettings()) {
-        if (const QVariant remembered = side->value(RememberedKey(name)); remembered.isValid())
-            catalogue.remembered = remembered.toString().toStdString();
-    }
+    const std::map<std::string, std::string> remembered = LoadSideSettings().ports;
+    if (const auto identity = remembered.find(name); identity != remembered.end())
+        catalogue.remembered = identity->second;
     return ResolvePort(name, catalogue);
 }
 
@@ -84,7 +77,5 @@ void RememberPort(const std::string& name, const ResolvedPort& port)
     const std::string identity = DeviceIdentity(*port.device);
     if (identity.empty())
         return;
-    std::optional<QSettings> side = OpenSideSettings();
-    if (side && side->value(RememberedKey(name)).toString().toStdString() != identity)
-        side->setValue(RememberedKey(name), QString::fromStdString(identity));
+    SavePort(name, identity);
 }

@@ -1,13 +1,69 @@
 #pragma once
-// The side settings file beside veskora.inf (INI, read and written through QSettings by
-// the layers that use Qt): what a real telescope needs kept beyond the 21 bytes, such as
-// the guiding directions and the devices last used. veskora.inf never changes format.
+// veskora.ini, the side settings file beside veskora.inf: what a real telescope needs kept
+// beyond the 21 bytes. Every key of the file is read and written here alone, through
+// QSettings in INI format, so the file keeps the format and keys it has always had; the
+// keys of other versions are left as they are. veskora.inf never changes format.
+#include "guiding/GuidingDirections.h"
+#include "guiding/GuidingSettings.h"
+
+#include <map>
+#include <optional>
 #include <string>
 
 inline constexpr char kSideSettingsFileName[] = "veskora.ini";
 
-// What veskora.ini is when it is there but not a regular file ("a FIFO", "a directory",
-// ...); empty when it is missing or a regular file. QSettings would open anything else
-// and wait on it, so then it is passed by: its keys read as unset and nothing is
-// written.
-std::string SideSettingsObstacle();
+// One group of keys as read: its value, which is the default where the keys are missing
+// or damaged, and whether they were damaged.
+template <typename T>
+struct SideGroup {
+    T value{};
+    bool damaged = false;
+};
+
+// A window's frame position and inside size, as "x,y,width,height".
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WindowPlace&) const = default;
+};
+
+struct SideSettings {
+    // What veskora.ini is when it is there but not a regular file ("a FIFO", "a
+    // directory", ...): QSettings would open it and wait on it, so it is passed by, every
+    // group reads as unset and nothing is written. Empty when missing or regular.
+    std::string obstacle;
+    // camera/id: the camera chosen in "화면설정"; empty for the first.
+    std::string cameraId;
+    // guiding/directions. A file QSettings cannot parse counts as damaged directions,
+    // the first thing the panel reads, and leaves every guiding group at its default.
+    SideGroup<GuidingDirections> directions;
+    // guiding/mode, guiding/average and guiding/box; all three the defaults when one is
+    // damaged.
+    SideGroup<GuidingSettings> tracking;
+    // guiding/raRate and guiding/decRate: both, or unknown.
+    SideGroup<GuideRates> rates;
+    // guiding/westAngle and guiding/northAngle: both, or none.
+    SideGroup<std::optional<GuideAngles>> angles;
+    // guiding/imageScale in arc-seconds per pixel; 0 when unknown.
+    SideGroup<double> imageScale;
+    // ports/COMn: the identity of the device last opened as that name.
+    std::map<std::string, std::string> ports;
+    // windows/<name>; a damaged place is left out, as if none were kept.
+    std::map<std::string, WindowPlace> windows;
+};
+
+SideSettings LoadSideSettings();
+
+// One group each; nothing is written when the file is not a regular file.
+void SaveCamera(const std::string& id);
+void SaveDirections(const GuidingDirections& directions);
+void SaveTrackingSettings(const GuidingSettings& settings);
+void SaveGuideRates(const GuideRates& rates);
+void SaveGuideAngles(const GuideAngles& angles);
+void SaveImageScale(double arcsecondsPerPixel);
+// Written only when it changes, so that a connect does not rewrite the file each time.
+void SavePort(const std::string& name, const std::string& identity);
+void SaveWindowPlace(const std::string& name, const WindowPlace& place);

@@ -14,12 +14,7 @@ namespace {
 
 class GuideMonitorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        SetGuideLogFolder(m_dir.path());
-    }
-    void TearDown() override { SetGuideLogFolder({}); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     void TrackFrames(int count)
     {
@@ -45,6 +40,7 @@ protected:
 TEST_F(GuideMonitorTest, EachSessionGetsItsOwnLogAndOneSummary)
 {
     CGuideMonitor monitor(m_state, [this](const QString& line) { m_lines << line; });
+    monitor.SetLogFolder(m_dir.path());
     ASSERT_NE(m_state.observer, nullptr);
     TrackFrames(20);
     monitor.Drain();
@@ -70,9 +66,9 @@ TEST_F(GuideMonitorTest, UnwritableFolderIsToldOncePerSessionAndFramesGoOn)
     QFile blocker(QDir(m_dir.path()).filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SetGuideLogFolder(QDir(blocker.fileName()).filePath(QStringLiteral("logs")));
 
     CGuideMonitor monitor(m_state, [this](const QString& line) { m_lines << line; });
+    monitor.SetLogFolder(QDir(blocker.fileName()).filePath(QStringLiteral("logs")));
     const QString failure = QStringLiteral("추적 기록을 쓸 수 없습니다");
     for (int second = 0; second < 3; ++second) {
         TrackFrames(15);
@@ -92,6 +88,7 @@ TEST_F(GuideMonitorTest, LeavesTheTrackerAsItFoundItWhenGone)
 {
     {
         CGuideMonitor monitor(m_state, {});
+        monitor.SetLogFolder(m_dir.path());
         TrackFrames(3);
     }
     EXPECT_EQ(m_state.observer, nullptr);

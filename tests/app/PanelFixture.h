@@ -4,7 +4,7 @@
 // pseudo-terminal whose far end the test plays as the control box. The panel runs
 // modeless, so the test drives it with real mouse and key events through the
 // pre-dispatch hook, or modally from a zero-delay timer when the end of the run matters.
-#include "app/GuideMonitor.h"
+#include "app/PanelOptions.h"
 #include "app/VeskoraDlg.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/capture/CaptureDrivers.h"
@@ -50,7 +50,7 @@ protected:
         QFile::setPermissions(m_logs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                  QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        SetGuideLogFolder(m_logs.path());
+        m_options.logFolder = m_logs.path();
         m_previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
         LinkSettings::portName.clear();
@@ -75,7 +75,6 @@ protected:
         m_box.reset();
         CloseWireWatch();
         SetCaptureDriverFactory(std::move(m_previousFactory));
-        SetGuideLogFolder({});
         if (m_hadCom1)
             setenv("VESKORA_COM1", m_previousCom1.c_str(), 1);
         else
@@ -102,7 +101,7 @@ protected:
     // are kept in m_startupBoxes and cleared from the recorder.
     void StartPanel()
     {
-        m_panel = std::make_unique<CVeskoraDlg>();
+        m_panel = std::make_unique<CVeskoraDlg>(m_options);
         ASSERT_TRUE(m_panel->Create(nullptr));
         m_panel->ShowWindow(SW_SHOW);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
@@ -114,7 +113,7 @@ protected:
     // A panel that drive did not end is ended after kWaitMs with -2, so no test hangs.
     INT_PTR RunPanelModal(std::function<void()> drive)
     {
-        m_panel = std::make_unique<CVeskoraDlg>();
+        m_panel = std::make_unique<CVeskoraDlg>(m_options);
         QTimer::singleShot(0, QApplication::instance(), std::move(drive));
         QTimer stuck;
         stuck.setSingleShot(true);
@@ -262,6 +261,8 @@ protected:
 
     QTemporaryDir m_dir;
     QTemporaryDir m_logs;
+    // The command line the panel starts with: the logs in m_logs, nothing else.
+    PanelOptions m_options;
     MessageBoxRecorder m_boxes;
     std::vector<MessageBoxRequest> m_startupBoxes;
     // What the capture window connects to; unset: no camera.

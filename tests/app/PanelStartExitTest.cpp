@@ -309,7 +309,7 @@ TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder
 {
     QTemporaryDir logs;
     ASSERT_TRUE(logs.isValid());
-    SetGuideLogFolder(logs.path());
+    m_options.logFolder = logs.path();
     StartPanel();
     const auto& items = Panel().GetSystemMenu(FALSE)->Items();
     ASSERT_GE(items.size(), 6u);
@@ -346,7 +346,6 @@ TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder
     EXPECT_TRUE(StatusText().endsWith(QStringLiteral("\r\n녹화를 마쳤습니다: %1, 0프레임, 버린 프레임 0").arg(path)))
         << StatusText().toStdString();
     EXPECT_TRUE(m_boxes.Boxes().empty()) << BoxTexts();
-    SetGuideLogFolder({});
 }
 
 // The disk fills after two and a half frames: the frames keep coming to the view, and the

@@ -63,12 +63,6 @@ void TypeFrames(QSpinBox* frames, const QString& typed)
 
 class TrackingSettingsTest : public PanelFixture {
 protected:
-    void TearDown() override
-    {
-        g_guidingModeAtStart.reset();
-        PanelFixture::TearDown();
-    }
-
     static void WriteSideFile(const std::string& text)
     {
         std::ofstream(kSideSettingsFileName, std::ios::binary) << text;
@@ -362,7 +356,7 @@ TEST_P(ModeAtStartTest, ReplacesTheFilesModeForThisRunOnly)
     const ModeAtStartCase& c = GetParam();
     const std::string file = std::string("[guiding]\n") + c.guiding;
     WriteSideFile(file);
-    g_guidingModeAtStart = c.atStart;
+    m_options.guidingModeAtStart = c.atStart;
     StartPanel();
     EXPECT_EQ(Panel().TrackingSettings(), c.settings);
     EXPECT_EQ(StatusText().count(kDamagedLine), c.damaged ? 1 : 0) << StatusText().toStdString();

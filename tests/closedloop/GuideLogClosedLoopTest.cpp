@@ -43,16 +43,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_logDir.isValid());
-        SetGuideLogFolder(m_logDir.path());
+        UseLogFolder(m_logDir.path());
+    }
+
+    // A new telescope whose panel keeps its guide logs in folder.
+    void UseLogFolder(const QString& folder)
+    {
         ObservatoryOptions options;
         options.mount.driftX = 0.6;
         options.mount.driftY = 0.3;
-        m_guiding = std::make_unique<CSteppedGuiding>(options);
-    }
-    void TearDown() override
-    {
+        PanelOptions panel;
+        panel.logFolder = folder;
         m_guiding.reset();
-        SetGuideLogFolder({});
+        m_guiding = std::make_unique<CSteppedGuiding>(options, panel);
     }
 
     void StartTracking()
@@ -239,7 +242,7 @@ TEST_F(GuideLogClosedLoop, UnwritableFolderIsToldOnceAndTrackingGoesOn)
     QFile blocker(QDir(m_logDir.path()).filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SetGuideLogFolder(QDir(blocker.fileName()).filePath(QStringLiteral("logs")));
+    UseLogFolder(QDir(blocker.fileName()).filePath(QStringLiteral("logs")));
 
     StartTracking();
     m_guiding->Run(kRunSeconds / 2);

@@ -41,7 +41,8 @@ TEST(ReplayRoundTrip, AReplayedSessionGivesTheSameShiftsAndCommandsFrameByFrame)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    SetGuideLogFolder(dir.path());
+    PanelOptions panel;
+    panel.logFolder = dir.path();
     const QString path = dir.filePath(QStringLiteral("session.ser"));
     ObservatoryOptions options;
     options.mount.driftX = 0.8;  // a mount that needs corrections on both axes
@@ -50,7 +51,7 @@ TEST(ReplayRoundTrip, AReplayedSessionGivesTheSameShiftsAndCommandsFrameByFrame)
     std::vector<GuideSample> live;
     std::size_t frameCount = 0;
     {
-        CSteppedGuiding guiding(options);
+        CSteppedGuiding guiding(options, panel);
         std::string error;
         ASSERT_TRUE(guiding.Start(&error)) << error;
         ASSERT_TRUE(g_pMainDlg->StartRecording(path));
@@ -80,7 +81,7 @@ TEST(ReplayRoundTrip, AReplayedSessionGivesTheSameShiftsAndCommandsFrameByFrame)
     // The replay: the box answers, the mount drifts unseen, the picture is the file's.
     std::vector<GuideSample> replayed;
     {
-        CSteppedGuiding guiding;
+        CSteppedGuiding guiding({}, panel);
         ASSERT_TRUE(guiding.Start(&error)) << error;
         const BITMAPINFOHEADER format = MakeFrameFormat({320, 240, 24});
         std::uint64_t next = 0;
@@ -91,7 +92,6 @@ TEST(ReplayRoundTrip, AReplayedSessionGivesTheSameShiftsAndCommandsFrameByFrame)
         EXPECT_EQ(next, frameCount);
         replayed = TrackedSamples();
     }
-    SetGuideLogFolder({});
 
     ASSERT_EQ(replayed.size(), live.size());
     for (std::size_t i = 0; i < live.size(); ++i) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -191,7 +192,10 @@ std::optional<double> TimeToSettle(const std::vector<GuidedFrame>& frames, doubl
     return std::nullopt;
 }
 
-CSteppedGuiding::CSteppedGuiding(const ObservatoryOptions& options) : m_observatory(options) {}
+CSteppedGuiding::CSteppedGuiding(const ObservatoryOptions& options, PanelOptions panel)
+    : m_observatory(options), m_panelOptions(std::move(panel))
+{
+}
 
 CSteppedGuiding::~CSteppedGuiding()
 {
@@ -228,7 +232,7 @@ bool CSteppedGuiding::Start(std::string* error)
     m_previousFactory =
         SetCaptureDriverFactory([](int) { return std::unique_ptr<CCaptureDriver>(); });
 
-    m_panel = std::make_unique<CVeskoraDlg>();
+    m_panel = std::make_unique<CVeskoraDlg>(m_panelOptions);
     if (!m_panel->Create(nullptr))
         return fail("the control panel cannot be created");
     m_panel->ShowWindow(SW_SHOW);

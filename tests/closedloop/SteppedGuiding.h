@@ -4,6 +4,7 @@
 // simulated webcam frame at a time. What the box hears moves the mount; the next frame
 // shows where the Sun went. Corrections the panel ends on its own timer end between
 // frames, on time. Shared by the closed-loop tests and the guiding report.
+#include "app/PanelOptions.h"
 #include "guiding/Calibration.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
@@ -100,7 +101,8 @@ class CSteppedGuiding {
 public:
     static constexpr double kFrameInterval = 0.066;  // the view's preview interval, seconds
 
-    explicit CSteppedGuiding(const ObservatoryOptions& options = {});
+    // The panel starts with the command line's options given; by default with none.
+    explicit CSteppedGuiding(const ObservatoryOptions& options = {}, PanelOptions panel = {});
     ~CSteppedGuiding();
     CSteppedGuiding(const CSteppedGuiding&) = delete;
     CSteppedGuiding& operator=(const CSteppedGuiding&) = delete;
@@ -170,6 +172,7 @@ private:
 
     CSimulatedObservatory m_observatory;
     MessageBoxRecorder m_boxes;
+    PanelOptions m_panelOptions;
     QTemporaryDir m_workDir;
     QString m_previousDir;
     CaptureDriverFactory m_previousFactory;
