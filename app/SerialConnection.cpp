@@ -2,6 +2,7 @@
 #include "app/VeskoraDlg.h"
 
 #include "app/ReceivedText.h"
+#include "app/SerialNotification.h"
 #include "platform/codepage/Cp949.h"
 #include "platform/dialog/MessageBox.h"
 #include "settings/Settings.h"
@@ -24,7 +25,8 @@ QString Line(const std::string& utf8)
 void CVeskoraDlg::Connect()
 {
     const std::string portName = LinkSettings::portName;
-    if (m_motionLink.Open(portName, LinkSettings::baudRate, GetSafeHwnd()) != 0) {
+    if (m_motionLink.Open(portName, LinkSettings::baudRate,
+                          PostSerialNotification(GetSafeHwnd())) != 0) {
         AfxMessageBox(Cp949ToUtf8(portName) + " 포트를 열 수 없습니다.", MB_ICONERROR,
                       GetSafeHwnd());
         AppendStatus(Line(m_motionLink.OpenFailureText(Cp949ToUtf8(portName))));
@@ -110,7 +112,7 @@ void CVeskoraDlg::OnReplugTick()
         StopReplugWatch();
         return;
     }
-    if (m_motionLink.Open(m_linkPortName, m_linkBaudRate, GetSafeHwnd()) != 0)
+    if (m_motionLink.Open(m_linkPortName, m_linkBaudRate, PostSerialNotification(GetSafeHwnd())) != 0)
         return;
     StopReplugWatch();
     const bool stopped = m_motionLink.StopIfMoving();

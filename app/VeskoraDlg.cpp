@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/EventHistory.h"
 #include "app/EventHistoryWnd.h"
+#include "app/SerialNotification.h"
 #include "app/GuideMonitor.h"
 #include "app/StateLine.h"
 #include "app/StopKey.h"
@@ -50,7 +51,7 @@ CVeskoraDlg::CVeskoraDlg(PanelOptions options, CWnd* parent)
     OnCommandId(IDC_TRACK_RESET, [this] { OnTrackPointResetButton(); });
     OnCommandId(IDC_SCREEN_SETTING, [this] { OnScreenSetting(); });
     OnCommandId(IDC_TRACK_TOGGLE, [this] { OnTrackingButton(); });
-    OnMessage(CSerialWnd::DefaultComMsg(),
+    OnMessage(SerialNotification(),
               [this](WPARAM wParam, LPARAM lParam) { return Receive(wParam, lParam); });
     m_motionLink.SetDeviceGoneHandler([this] { OnDeviceGone(); });
     QObject::connect(&m_replugTimer, &QTimer::timeout, [this] { OnReplugTick(); });

@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a library of ours links a layer above it, or a library that must stay free of
-# Qt links Qt. Reads the dependency graph CMake draws with --graphviz.
-#   cmake -DGRAPH=<deps.dot> -P cmake/CheckLayers.cmake
+# Fails when a library of ours links a layer above it, a library that must stay free of Qt
+# links Qt, or a file includes a header of a library its target does not link
+# (LayerIncludes.cmake). Configures the project once, for the dependency graph CMake draws
+# with --graphviz and the targets' sources from its file API.
+#   cmake -DSOURCE=<project root> -DWORK=<scratch folder> -P cmake/CheckLayers.cmake
 #
 # Layers, lowest first; a library may link its own layer only along the edges listed.
 #   0 platform: our stand-ins for the dialog framework, the capture service, the code page;
@@ -47,21 +49,25 @@ set(same_layer_edges
     "veskora_serial -> veskora_side_settings"
     "veskora_side_settings -> veskora_guiding"
     "veskora_serial -> veskora_portname"
+    "veskora_tracking -> veskora_settings"
     "veskora_webcam -> veskora_tracking"
     "veskora_guiding -> veskora_tracking"
     "veskora_guiding -> veskora_settings"
     "veskora_guiding_ui -> veskora_guiding")
 set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_camera_frames veskora_settings veskora_tracking veskora_portname
     veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording)
+# Libraries that may use Qt but show nothing, so link no widgets, directly or through others.
+set(widget_free veskora_serial veskora_settings_folder veskora_sim)
 
-if(DEFINED SOURCE)
-  set(GRAPH "${WORK}/deps.dot")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/tree" -G Ninja
-                          "--graphviz=${GRAPH}" -DVESKORA_TESTS=OFF -DVESKORA_BENCH=OFF
-                  RESULT_VARIABLE configured OUTPUT_QUIET)
-  if(NOT configured EQUAL 0)
-    message(FATAL_ERROR "configuring ${SOURCE} for its graph failed")
-  endif()
+set(TREE "${WORK}/tree")
+set(GRAPH "${WORK}/deps.dot")
+file(REMOVE_RECURSE "${TREE}/.cmake/api/v1/reply")
+file(WRITE "${TREE}/.cmake/api/v1/query/codemodel-v2" "")
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${TREE}" -G Ninja
+                        "--graphviz=${GRAPH}" -DVESKORA_TESTS=OFF -DVESKORA_BENCH=OFF
+                RESULT_VARIABLE configured OUTPUT_QUIET)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configuring ${SOURCE} for its graph failed")
 endif()
 if(NOT EXISTS "${GRAPH}")
   message(FATAL_ERROR "no dependency graph at '${GRAPH}'")
@@ -75,9 +81,15 @@ foreach(line IN LISTS lines)
   endif()
   set(from "${CMAKE_MATCH_1}")
   set(to "${CMAKE_MATCH_2}")
+  # AUTOMOC's code generator is a build tool, not a library linked in.
+  if(to MATCHES "^Qt6::(moc|uic|rcc)$")
+    continue()
+  endif()
+  list(APPEND "links_${from}" "${to}")
   if(NOT from MATCHES "^veskora")
     continue()
   endif()
+  list(APPEND ours "${from}")
   math(EXPR edges "${edges} + 1")
   if(from STREQUAL "veskora_sim")
     if(to MATCHES "^veskora")
@@ -89,10 +101,6 @@ foreach(line IN LISTS lines)
     if(NOT from STREQUAL "veskora")
       list(APPEND faults "${from} -> ${to}: only the program links the simulated telescope")
     endif()
-    continue()
-  endif()
-  # AUTOMOC's code generator is a build tool, not a library linked in.
-  if(to MATCHES "^Qt6::(moc|uic|rcc)$")
     continue()
   endif()
   if(to MATCHES "^Qt" AND from IN_LIST qt_free)
@@ -116,8 +124,31 @@ endforeach()
 if(edges EQUAL 0)
   message(FATAL_ERROR "the graph in '${GRAPH}' has no edge of ours: nothing was checked")
 endif()
+
+# What each of our targets links, directly or through others.
+list(REMOVE_DUPLICATES ours)
+foreach(target IN LISTS ours)
+  set(reach "${target}")
+  set(queue "${links_${target}}")
+  while(queue)
+    list(POP_FRONT queue next)
+    if(NOT next IN_LIST reach)
+      list(APPEND reach "${next}")
+      list(APPEND queue ${links_${next}})
+    endif()
+  endwhile()
+  set("reach_${target}" "${reach}")
+endforeach()
+foreach(library IN LISTS widget_free)
+  if("Qt6::Widgets" IN_LIST "reach_${library}")
+    list(APPEND faults "${library} links Qt Widgets: it shows nothing, and stays free of windows")
+  endif()
+endforeach()
+
+include("${CMAKE_CURRENT_LIST_DIR}/LayerIncludes.cmake")
+
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "layer faults:\n  ${text}")
 endif()
-message(STATUS "layers hold: ${edges} edges of ours checked")
+message(STATUS "layers hold: ${edges} edges of ours and the includes of ${files_read} files checked")

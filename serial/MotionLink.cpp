@@ -4,9 +4,11 @@
 #include "serial/PortDirectory.h"
 #include "serial/PortTexts.h"
 
-LONG CMotionLink::Open(const std::string& portName, int baudRate, HWND destination)
+#include <utility>
+
+LONG CMotionLink::Open(const std::string& portName, int baudRate, CSerialWnd::EventHandler onEvents)
 {
-    if (const LONG error = m_port.Open(portName, destination, 0, 0, 0, 0); error != 0)
+    if (const LONG error = m_port.Open(portName, std::move(onEvents), 0, 0); error != 0)
         return error;
     if (const std::optional<ResolvedPort> opened = m_port.LastResolved())
         RememberPort(portName, *opened);

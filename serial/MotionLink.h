@@ -14,8 +14,8 @@
 class CMotionLink {
 public:
     // Opens the port the name stands for and sets it up: the baud rate, 8N1, no flow
-    // control. 0 on success, else the port's error code.
-    LONG Open(const std::string& portName, int baudRate, HWND destination);
+    // control; the port's events go to onEvents. 0 on success, else the port's error code.
+    LONG Open(const std::string& portName, int baudRate, CSerialWnd::EventHandler onEvents);
     bool IsOpen() const;
     // Why the last Open of this name failed, for the status log: the reason, the device
     // path and what to do.

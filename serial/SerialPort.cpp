@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include <utility>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -61,9 +63,7 @@ LONG OpenErrorCode(OpenError error)
 
 struct CSerialWnd::Impl {
     std::unique_ptr<QSerialPort> port;
-    HWND destination = nullptr;
-    UINT message = 0;
-    LPARAM lParam = 0;
+    EventHandler onEvents;
     bool gone = false;
     // Counts openings, so that a device-gone close queued for an earlier opening does
     // nothing to a later one.
@@ -76,10 +76,10 @@ struct CSerialWnd::Impl {
     // drops a close still queued.
     QObject context;
 
-    void Post(WORD events)
+    void Notify(WORD events)
     {
-        if (port && !gone)
-            PostMessage(destination, message, events, lParam);
+        if (port && !gone && onEvents)
+            onEvents(events);
     }
 
     void OnError(CSerialWnd& owner, unsigned openingSeen, QSerialPort::SerialPortError error)
@@ -91,7 +91,7 @@ struct CSerialWnd::Impl {
             // not from inside its own signal.
             if (gone)
                 return;
-            Post(CSerialWnd::EEventError);
+            Notify(CSerialWnd::EEventError);
             gone = true;
             QMetaObject::invokeMethod(
                 &context,
@@ -106,7 +106,7 @@ struct CSerialWnd::Impl {
             return;
         case QSerialPort::WriteError:
         case QSerialPort::UnknownError:
-            Post(CSerialWnd::EEventError);
+            Notify(CSerialWnd::EEventError);
             return;
         default:
             // Results of the port object's own calls, answered by their return values.
@@ -115,18 +115,12 @@ struct CSerialWnd::Impl {
     }
 };
 
-UINT CSerialWnd::DefaultComMsg()
-{
-    static const UINT message = RegisterWindowMessageA("CSerialWnd_DefaultComMsg");
-    return message;
-}
-
 CSerialWnd::CSerialWnd() : m_impl(std::make_unique<Impl>()) {}
 
 CSerialWnd::~CSerialWnd() { Close(); }
 
-LONG CSerialWnd::Open(const std::string& device, HWND destination, UINT message, LPARAM lParam,
-                      DWORD inQueue, DWORD /*outQueue: Qt's write buffer grows as needed*/)
+LONG CSerialWnd::Open(const std::string& device, EventHandler onEvents, DWORD inQueue,
+                      DWORD /*outQueue: Qt's write buffer grows as needed*/)
 {
     Impl& impl = *m_impl;
     const auto fail = [&impl](OpenError error) {
@@ -162,14 +156,12 @@ LONG CSerialWnd::Open(const std::string& device, HWND destination, UINT message,
         return fail(OpenError::Other);
 #endif
 
-    impl.destination = destination;
-    impl.message = message != 0 ? message : DefaultComMsg();
-    impl.lParam = lParam;
+    impl.onEvents = std::move(onEvents);
     impl.gone = false;
     const unsigned opening = ++impl.opening;
 
     QObject::connect(port.get(), &QSerialPort::readyRead, port.get(),
-                     [&impl] { impl.Post(EEventRecv); });
+                     [&impl] { impl.Notify(EEventRecv); });
     QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(),
                      [this, &impl, opening](QSerialPort::SerialPortError error) {
                          impl.OnError(*this, opening, error);

@@ -1,11 +1,10 @@
 #pragma once
 // The port object: the link to the control box over Qt Serial Port. Port events reach
-// the destination window as the registered message "CSerialWnd_DefaultComMsg", posted
-// with the event word in the low 16 bits and the line errors in the high 16 bits.
-#include "platform/dialog/Window.h"
+// the handler given to Open, with the event word in the low 16 bits and the line errors
+// in the high 16 bits; the panel turns them into its window notification.
+#include "platform/dialog/WinTypes.h"
 #include "serial/PortName.h"
 #include "serial/PortTexts.h"
-#include "platform/dialog/WinTypes.h"
 
 #include <cstddef>
 #include <functional>
@@ -23,8 +22,10 @@ public:
     enum EStopBits { EStop1 = 1 };
     enum EHandshake { EHandshakeOff = 0 };
 
-    // The registered notification, the same number for the whole process.
-    static UINT DefaultComMsg();
+    // Called on the user-interface thread, from inside the port's own event, each time
+    // port events arrive. It hands the word on (the panel posts it to itself) and must not
+    // close or destroy the port.
+    using EventHandler = std::function<void(DWORD events)>;
 
     CSerialWnd();
     ~CSerialWnd();  // closes the port if it is still open
@@ -32,10 +33,10 @@ public:
     CSerialWnd& operator=(const CSerialWnd&) = delete;
 
     // device: the port name as CP949 bytes ("COM1" to "COM9"). 0 on success, else a
-    // non-zero error code; an open port answers an error and stays open. message 0
-    // means the default notification.
-    LONG Open(const std::string& device, HWND destination, UINT message = 0, LPARAM lParam = 0,
-              DWORD inQueue = 0, DWORD outQueue = 0);
+    // non-zero error code; an open port answers an error and stays open. onEvents may be
+    // empty: the events are then dropped.
+    LONG Open(const std::string& device, EventHandler onEvents, DWORD inQueue = 0,
+              DWORD outQueue = 0);
     LONG Setup(DWORD baudRate, EDataBits dataBits = EData8, EParity parity = EParNone,
                EStopBits stopBits = EStop1);
     LONG SetupHandshaking(EHandshake handshake);

@@ -2,7 +2,7 @@
 // The limb tracker's entry points: the capture window's frame callback, presses in the
 // webcam picture, and the main dialog's "추적시작" and "추적점RST" buttons. Each runs the
 // process-wide tracker; the forms that take a tracker do the work.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "tracking/Tracker.h"
 
 // Processes one frame while processing is on: grey copy, both patches, side detection

@@ -1,6 +1,6 @@
 #pragma once
 // The image work of one frame: the grey copy, the limb patches and the crosses.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "tracking/TrackingStore.h"
 
 #include <cstddef>

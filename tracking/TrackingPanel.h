@@ -2,7 +2,7 @@
 // The control panel as the tracker sees it: the readout the shifts are shown in and the
 // link the correction commands go out on. The main dialog provides it and publishes it
 // in g_pTrackingPanel together with g_pMainDlg, at the end of its initialisation.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "settings/MotionCommand.h"
 
 #include <string>

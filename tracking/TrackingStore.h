@@ -2,7 +2,7 @@
 // The limb tracker's whole state: one program-wide record in static storage. Image
 // arrays are column-major (element = column x height + row) and rows count from the
 // bottom line of the picture.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 
 #include <cstdint>
 

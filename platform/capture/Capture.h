@@ -3,7 +3,7 @@
 // driver, hands each previewed frame to a callback first, and offers the driver's
 // format dialog. The operations take the capture window's handle; on a handle whose
 // window is gone they do nothing and answer 0.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "platform/dialog/WinTypes.h"
 
 // Window styles the capture window understands.

@@ -2,7 +2,7 @@
 // Capture drivers: the sources of frames a capture window connects to by index. A
 // driver delivers whole frames in the format last set, rows bottom-up and padded to
 // 4 bytes, 24-bit blue-green-red or 16-bit 5-5-5.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 
 #include <cstddef>
 #include <functional>

@@ -5,7 +5,7 @@
 // frame callback, and then shown from that buffer, with whatever the callback drew.
 // Buffers are made when the format changes, never per frame.
 #include "platform/capture/CaptureDriver.h"
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -2,7 +2,7 @@
 // A camera picture turned into a frame of the capture format: scaled to the format's
 // width and height, rows bottom-up and padded to 4 bytes, each pixel blue, green, red
 // (24 bits) or a little-endian 5-5-5 word (16 bits).
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 
 #include <span>
 

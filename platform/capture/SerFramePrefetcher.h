@@ -3,7 +3,7 @@
 // replay, so that reading a large frame never holds up the UI thread. It holds at most
 // the frame being made and the one made last, whatever size the file's frames are.
 #include "platform/capture/SerFrameSource.h"
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // mosaic (each 2 x 2 cell one colour pixel) or colour frames of any size, fitted to the
 // capture format as the camera driver fits a camera's picture. Frames of a file written
 // by this program (320 x 240 blue-green-red) come back byte for byte.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "recording/SerReader.h"
 
 #include <QImage>

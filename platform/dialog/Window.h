@@ -1,6 +1,6 @@
 #pragma once
-// Window handles, registered messages and posting, Qt-free for callers such as the port
-// object, which only posts.
+// Window handles, registered messages and posting, declared without Qt, so that callers
+// which only post need no Qt headers.
 #include "platform/dialog/WinTypes.h"
 
 // True while the window the handle names exists.

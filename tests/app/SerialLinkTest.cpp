@@ -34,10 +34,12 @@ protected:
         return QTest::qWaitFor([&] { return StatusText() == expected; }, kWaitMs);
     }
 
-    // A notification as the port posts it; handled before this returns.
+    // A notification as the panel posts the port's events, under the registered name;
+    // handled before this returns.
     void Notify(WPARAM events)
     {
-        ASSERT_TRUE(PostMessage(Panel().GetSafeHwnd(), CSerialWnd::DefaultComMsg(), events, 0));
+        const UINT notification = RegisterWindowMessageA("CSerialWnd_DefaultComMsg");
+        ASSERT_TRUE(PostMessage(Panel().GetSafeHwnd(), notification, events, 0));
         QCoreApplication::sendPostedEvents();
     }
 };

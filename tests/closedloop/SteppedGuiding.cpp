@@ -4,7 +4,7 @@
 #include "app/VeskoraDlg.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/capture/CaptureDrivers.h"
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "resources/Resource.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/ShiftSearch.h"

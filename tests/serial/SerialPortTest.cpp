@@ -1,13 +1,11 @@
 #include "serial/SerialPort.h"
 
 #include "platform/codepage/Cp949.h"
-#include "platform/dialog/QtHandles.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,50 +25,33 @@ constexpr int kWaitMs = 5000;
 
 // ---- the port on a pseudo-terminal ----
 
-// A window that records the messages posted to it, as the main dialog would get them.
-class CReceiver : public QWidget {
+// Records the event words the port reports, as the panel's handler would get them.
+class CEventLog {
 public:
-    struct Posted {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
+    std::vector<DWORD> events;
 
-    std::vector<Posted> posted;
+    CSerialWnd::EventHandler Handler()
+    {
+        return [this](DWORD word) { events.push_back(word); };
+    }
 
     int DataNotifications() const
     {
         int count = 0;
-        for (const Posted& p : posted)
-            count += (LOWORD(p.wParam) & CSerialWnd::EEventRecv) != 0;
+        for (DWORD word : events)
+            count += (LOWORD(word) & CSerialWnd::EEventRecv) != 0;
         return count;
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != PostedMessageEvent::EventType())
-            return QWidget::event(e);
-        const auto* m = static_cast<PostedMessageEvent*>(e);
-        posted.push_back({m->Message(), m->WParam(), m->LParam()});
-        return true;
     }
 };
 
-constexpr LPARAM kLParam = 0x1234;
-
 class SerialPortTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_box.IsValid()) << "no pseudo-terminal";
-        m_window = HandleFromWidget(&m_receiver);
-    }
+    void SetUp() override { ASSERT_TRUE(m_box.IsValid()) << "no pseudo-terminal"; }
 
     // Connects as the panel does: open, line settings, handshaking off.
-    void Connect(CSerialWnd& port, UINT message = 0)
+    void Connect(CSerialWnd& port)
     {
-        ASSERT_EQ(port.Open("COM1", m_window, message, kLParam), 0);
+        ASSERT_EQ(port.Open("COM1", m_log.Handler()), 0);
         port.Setup(9600);
         port.SetupHandshaking(CSerialWnd::EHandshakeOff);
         ASSERT_TRUE(port.IsOpen());
@@ -88,8 +69,8 @@ protected:
             EXPECT_LE(read, chunkSize);
             bytes.append(buffer.data(), read);
             if (read == 0) {
-                const int seen = m_receiver.DataNotifications();
-                if (!QTest::qWaitFor([&] { return m_receiver.DataNotifications() > seen; }, kWaitMs))
+                const int seen = m_log.DataNotifications();
+                if (!QTest::qWaitFor([&] { return m_log.DataNotifications() > seen; }, kWaitMs))
                     break;
             }
         }
@@ -98,8 +79,7 @@ protected:
 
     PseudoTerminal m_box;
     ScopedEnv m_env{"VESKORA_COM1", m_box.SlavePath()};
-    CReceiver m_receiver;
-    HWND m_window = nullptr;
+    CEventLog m_log;
 };
 
 std::string AllByteValues()
@@ -155,19 +135,16 @@ TEST_F(SerialPortTest, EveryPanelRateKeepsThePortWorking)
     }
 }
 
-TEST_F(SerialPortTest, ReceivedBytesArePostedAsDefaultNotificationAndRead)
+TEST_F(SerialPortTest, ReceivedBytesAreReportedAsDataEventAndRead)
 {
     CSerialWnd port;
     Connect(port);
     ASSERT_TRUE(m_box.WriteMaster("OK\r"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_receiver.DataNotifications() > 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.DataNotifications() > 0; }, kWaitMs));
 
-    const CReceiver::Posted& first = m_receiver.posted.front();
-    EXPECT_EQ(first.message, CSerialWnd::DefaultComMsg());
-    EXPECT_EQ(first.message, RegisterWindowMessageA("CSerialWnd_DefaultComMsg"));
-    EXPECT_EQ(LOWORD(first.wParam), CSerialWnd::EEventRecv);
-    EXPECT_EQ(HIWORD(first.wParam), 0);
-    EXPECT_EQ(first.lParam, kLParam);
+    const DWORD first = m_log.events.front();
+    EXPECT_EQ(LOWORD(first), CSerialWnd::EEventRecv);
+    EXPECT_EQ(HIWORD(first), 0);
 
     EXPECT_EQ(ReceiveAll(port, 3), "OK\r");
     std::array<char, 100> buffer{};
@@ -176,13 +153,17 @@ TEST_F(SerialPortTest, ReceivedBytesArePostedAsDefaultNotificationAndRead)
     EXPECT_EQ(read, 0u) << "a read returns at once when nothing waits";
 }
 
-TEST_F(SerialPortTest, NotificationUsesTheMessageGivenToOpen)
+// Whoever opens without a handler still reads what came; the events go nowhere.
+TEST_F(SerialPortTest, PortWithoutHandlerStillReceives)
 {
     CSerialWnd port;
-    Connect(port, WM_USER + 5);
+    ASSERT_EQ(port.Open("COM1", nullptr), 0);
     ASSERT_TRUE(m_box.WriteMaster("x"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_receiver.DataNotifications() > 0; }, kWaitMs));
-    EXPECT_EQ(m_receiver.posted.front().message, WM_USER + 5);
+    std::array<char, 100> buffer{};
+    DWORD read = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return port.Read(buffer.data(), buffer.size(), &read) == 0 && read > 0; }, kWaitMs));
+    EXPECT_EQ(std::string(buffer.data(), read), "x");
 }
 
 TEST_F(SerialPortTest, EveryByteValueIsReceivedUnchangedInBoundedReads)
@@ -201,11 +182,11 @@ TEST_F(SerialPortTest, OpenWhileOpenFailsAndKeepsTheLink)
 {
     CSerialWnd port;
     Connect(port);
-    EXPECT_NE(port.Open("COM1", m_window), 0);
+    EXPECT_NE(port.Open("COM1", m_log.Handler()), 0);
     EXPECT_TRUE(port.IsOpen());
 
     CSerialWnd other;
-    EXPECT_NE(other.Open("COM1", m_window), 0) << "the device is held by the first port";
+    EXPECT_NE(other.Open("COM1", m_log.Handler()), 0) << "the device is held by the first port";
     EXPECT_FALSE(other.IsOpen());
 
     EXPECT_EQ(port.Write("U"), 0);
@@ -218,7 +199,7 @@ TEST_F(SerialPortTest, NamesOutsideCom1ToCom9AreNeverOpened)
     for (const char* name : {"../x", "COMX", "COM10", "", "COM2", m_box.SlavePath().c_str()}) {
         SCOPED_TRACE(name);
         CSerialWnd port;
-        EXPECT_NE(port.Open(name, m_window), 0);
+        EXPECT_NE(port.Open(name, m_log.Handler()), 0);
         EXPECT_FALSE(port.IsOpen());
     }
 }
@@ -255,7 +236,7 @@ TEST_F(SerialPortTest, PathsThatAreNotTerminalsAreRefusedBeforeAnyOpenForWriting
         SCOPED_TRACE(c.path);
         ScopedEnv named("VESKORA_COM2", c.path);
         CSerialWnd port;
-        EXPECT_NE(port.Open("COM2", m_window), 0);
+        EXPECT_NE(port.Open("COM2", m_log.Handler()), 0);
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.LastOpenError(), c.error);
         EXPECT_NE(port.Write("R"), 0);
@@ -287,7 +268,7 @@ TEST_F(SerialPortTest, ClosedPortReadsNothingAndWritesFail)
     EXPECT_NE(port.Write("L"), 0);
 }
 
-TEST_F(SerialPortTest, NothingIsPostedAfterClose)
+TEST_F(SerialPortTest, NothingIsReportedAfterClose)
 {
     CSerialWnd port;
     int gone = 0;
@@ -295,12 +276,12 @@ TEST_F(SerialPortTest, NothingIsPostedAfterClose)
     Connect(port);
     port.Close();
     QCoreApplication::processEvents();
-    const std::size_t before = m_receiver.posted.size();
+    const std::size_t before = m_log.events.size();
 
     m_box.WriteMaster("late");
     m_box.CloseMaster();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_receiver.posted.size(), before);
+    EXPECT_EQ(m_log.events.size(), before);
     EXPECT_EQ(gone, 0) << "closing the port on purpose is not a lost device";
 }
 
@@ -323,11 +304,11 @@ TEST_F(SerialPortTest, LostDeviceClosesThePortAndCallsTheHandlerOnce)
     CSerialWnd port;
     int gone = 0;
     bool closedWhenCalled = false;
-    std::size_t postedWhenCalled = 0;
+    std::size_t reportedWhenCalled = 0;
     port.SetDeviceGoneHandler([&] {
         ++gone;
         closedWhenCalled = !port.IsOpen();
-        postedWhenCalled = m_receiver.posted.size();
+        reportedWhenCalled = m_log.events.size();
     });
     Connect(port);
 
@@ -335,12 +316,14 @@ TEST_F(SerialPortTest, LostDeviceClosesThePortAndCallsTheHandlerOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone > 0; }, kWaitMs));
     EXPECT_TRUE(closedWhenCalled);
     EXPECT_FALSE(port.IsOpen());
+    ASSERT_FALSE(m_log.events.empty());
+    EXPECT_NE(LOWORD(m_log.events.back()) & CSerialWnd::EEventError, 0) << "the loss is reported first";
 
     // Whatever was queued runs now; the port must not report again.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(gone, 1);
-    EXPECT_EQ(m_receiver.posted.size(), postedWhenCalled);
+    EXPECT_EQ(m_log.events.size(), reportedWhenCalled);
 
     std::array<char, 100> buffer{};
     DWORD count = 7;

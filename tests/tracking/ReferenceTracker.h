@@ -2,7 +2,7 @@
 // A plain, literal version of the tracker's rules, kept only to check the program's
 // optimised frame handler against: same inputs, same store, same texts and commands.
 // It works on its own store and records what it would show and send.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "settings/MotionCommand.h"
 #include "tracking/TrackingStore.h"
 

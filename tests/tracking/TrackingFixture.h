@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the tracker tests: a panel that records what tracking shows and sends,
 // the store in its start-up state, and frames and patches to feed it.
-#include "platform/capture/VideoTypes.h"
+#include "platform/dialog/VideoTypes.h"
 #include "settings/MotionCommand.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tracking/TrackingPanel.h"

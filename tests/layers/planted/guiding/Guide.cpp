@@ -1,0 +1,2 @@
+#include "platform/dialog/WinTypes.h"
+#include "tracking/Tracker.h"

@@ -1,0 +1,2 @@
+#include "tracking/Tracker.h"
+#include "platform/dialog/Shared.h"
