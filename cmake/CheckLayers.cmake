@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 #     the SER file format the capture service replays; opening the files the operator names
 #   1 resources: dialog templates, strings, the icon
 #   2 the system's own logic: settings, serial link, tracker, webcam view, readout
-#     arithmetic, guiding, recording
+#     arithmetic, guiding, recording, the INDI mount
 #   3 the panel: the main dialog and its settings dialogs
 #   4 the program
 # The simulated telescope stands apart: it links nothing of ours, and only the program
@@ -31,6 +31,7 @@ set(layer_veskora_guiding 2)
 set(layer_veskora_guiding_ui 2)
 set(layer_veskora_ephemeris 2)
 set(layer_veskora_recording 2)
+set(layer_veskora_indi_mount 2)
 set(layer_veskora_panel 3)
 set(layer_veskora 4)
 
@@ -47,7 +48,7 @@ set(same_layer_edges
     "veskora_guiding -> veskora_settings"
     "veskora_guiding_ui -> veskora_guiding")
 set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_settings veskora_tracking veskora_portname
-    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording)
+    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording veskora_indi_mount)
 
 if(DEFINED SOURCE)
   set(GRAPH "${WORK}/deps.dot")
