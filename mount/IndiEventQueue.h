@@ -5,6 +5,8 @@
 // owner's loop (for the panel, a queued call to its pump).
 #include "mount/IndiProperty.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -24,9 +26,12 @@ public:
 
     void Push(IndiEvent event);
     std::deque<IndiEvent> TakeAll();
+    // Waits until an event is queued or the time comes; whether one is.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_queued;
     std::deque<IndiEvent> m_events;
     const std::function<void()> m_wake;
 };

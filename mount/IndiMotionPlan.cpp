@@ -40,16 +40,19 @@ bool Has(const IndiDeviceView& device, const char* property)
 
 }  // namespace
 
-std::vector<IndiSwitchSet> MotionSwitches(MotionCommand command)
+std::vector<IndiSwitchSet> MotionSwitches(MotionCommand command, bool reversesItsAxis)
 {
+    std::vector<IndiSwitchSet> sets;
+    if (reversesItsAxis && command != MotionCommand::Stop)
+        sets.push_back(*AxisOffSwitches(command));
     switch (command) {
-    case MotionCommand::RaPlus: return {We(false, true)};
-    case MotionCommand::RaMinus: return {We(true, false)};
-    case MotionCommand::DecPlus: return {Ns(true, false)};
-    case MotionCommand::DecMinus: return {Ns(false, true)};
-    case MotionCommand::Stop: break;
+    case MotionCommand::RaPlus: sets.push_back(We(false, true)); break;
+    case MotionCommand::RaMinus: sets.push_back(We(true, false)); break;
+    case MotionCommand::DecPlus: sets.push_back(Ns(true, false)); break;
+    case MotionCommand::DecMinus: sets.push_back(Ns(false, true)); break;
+    case MotionCommand::Stop: return {{kAbortMotion, {{"ABORT", true}}}, We(false, false), Ns(false, false)};
     }
-    return {{kAbortMotion, {{"ABORT", true}}}, We(false, false), Ns(false, false)};
+    return sets;
 }
 
 std::optional<IndiSwitchSet> AxisOffSwitches(MotionCommand command)

@@ -35,8 +35,9 @@ struct IndiNumberSet {
 
 // The switches that carry a command, in the order they go out. As on the control box, a
 // command on one axis replaces that axis's motion and leaves the other axis running; STOP
-// aborts and switches both motions off. RA+ is east, DEC+ north.
-std::vector<IndiSwitchSet> MotionSwitches(MotionCommand command);
+// aborts and switches both motions off. RA+ is east, DEC+ north. An INDI mount takes a
+// reversal of a running axis as a stop only, so a reversal switches the axis off first.
+std::vector<IndiSwitchSet> MotionSwitches(MotionCommand command, bool reversesItsAxis = false);
 // The switches that end the motion on a command's axis alone (nothing for STOP).
 std::optional<IndiSwitchSet> AxisOffSwitches(MotionCommand command);
 // The timed guide pulse for an axis command: the mount ends it by itself.

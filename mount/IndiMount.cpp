@@ -7,6 +7,8 @@
 #include "mount/IndiTexts.h"
 #include "mount/SigpipeGuard.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -16,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 // How long the reason for a lost server may take to find out: the server is asked once
 // whether it still listens.
 constexpr std::chrono::milliseconds kLossProbe{500};
+// How long leaving the server waits for its answer to the STOP.
+constexpr std::chrono::milliseconds kStopAnswerWait{1000};
 
 bool IsSentTo(const std::string& property)
 {
@@ -91,8 +95,8 @@ bool CIndiMount::Connect(const IndiTarget& target)
 
 void CIndiMount::Disconnect()
 {
-    if (m_state == IndiMountState::Ready)
-        StopIfMoving();
+    if (m_state == IndiMountState::Ready && StopIfMoving())
+        AwaitStopAnswer();
     const bool wasConnected = m_state == IndiMountState::Ready || m_state == IndiMountState::Connecting;
     DropConnection();
     m_state = IndiMountState::Disconnected;
@@ -223,7 +227,7 @@ void CIndiMount::OnServerLost()
     const bool inForce = MotionMayBeInForce();
     DropConnection();
     m_abortOnConnect = m_abortOnConnect || inForce;
-    m_moving.fill(false);
+    m_direction.fill(0);
     m_pulseSent.fill(false);
     m_state = IndiMountState::Lost;
     Line(IndiLostText(FormatIndiServer(m_target), LossReason(m_target)));
@@ -302,11 +306,31 @@ bool CIndiMount::SendStop()
     for (const IndiSwitchSet& set : MotionSwitches(MotionCommand::Stop))
         sent = SendSwitches(set) && sent;
     if (sent) {
-        m_moving.fill(false);
+        m_direction.fill(0);
         m_pulseSent.fill(false);
     }
     NoteMotion();
     return sent;
+}
+
+// Leaving the server right after the STOP could cut it off: a connection closed with the
+// server's updates unread is reset, and the reset may drop what was written last. So the
+// server's answer to the STOP's last switch (the north-south motion, off) is awaited, a
+// short time at most; an earlier answer still queued does not count.
+void CIndiMount::AwaitStopAnswer()
+{
+    const auto deadline = Clock::now() + kStopAnswerWait;
+    while (m_events && m_events->WaitUntil(deadline)) {
+        for (const IndiEvent& event : m_events->TakeAll()) {
+            if (event.kind == IndiEvent::Kind::ServerLost)
+                return;
+            Apply(event);
+            if (event.kind == IndiEvent::Kind::PropertyUpdated && event.property.name == kMotionNs &&
+                std::none_of(event.property.elements.begin(), event.property.elements.end(),
+                             [](const IndiElement& e) { return e.on; }))
+                return;
+        }
+    }
 }
 
 bool CIndiMount::Send(MotionCommand command, std::optional<std::chrono::milliseconds> duration)
@@ -323,25 +347,28 @@ bool CIndiMount::Send(MotionCommand command, std::optional<std::chrono::millisec
                                         ? nullptr
                                         : &property->second.elements.front();
         const double ms = static_cast<double>(duration->count());
-        const bool outside = limits && limits->maximum > limits->minimum &&
-                             (ms < limits->minimum || ms > limits->maximum);
-        if (ms <= 0 || outside) {
-            Line(IndiPulseRangeText(duration->count(), limits ? limits->minimum : 0.0, limits ? limits->maximum : 0.0));
+        if (ms <= 0) {
+            Line(IndiPulseNotPositiveText(duration->count()));
+            return false;
+        }
+        if (limits && limits->maximum > limits->minimum && (ms < limits->minimum || ms > limits->maximum)) {
+            Line(IndiPulseRangeText(duration->count(), limits->minimum, limits->maximum));
             return false;
         }
         // A command on an axis replaces that axis's motion, as on the control box.
-        if (m_moving[axis] && SendSwitches(*AxisOffSwitches(command)))
-            m_moving[axis] = false;
+        if (m_direction[axis] != 0 && SendSwitches(*AxisOffSwitches(command)))
+            m_direction[axis] = 0;
         if (!SendNumbers(pulse))
             return false;
         m_pulseSent[axis] = true;
         NoteMotion();
         return true;
     }
-    for (const IndiSwitchSet& set : MotionSwitches(command))
+    const int direction = command == MotionCommand::RaPlus || command == MotionCommand::DecPlus ? +1 : -1;
+    for (const IndiSwitchSet& set : MotionSwitches(command, m_direction[axis] == -direction))
         if (!SendSwitches(set))
             return false;
-    m_moving[axis] = true;
+    m_direction[axis] = direction;
     NoteMotion();
     return true;
 }
@@ -354,7 +381,7 @@ bool CIndiMount::TimesPulses() const
 bool CIndiMount::MotionMayBeInForce() const
 {
     for (int axis = 0; axis < AxisCount; ++axis)
-        if (m_moving[axis] || m_pulseSent[axis])
+        if (m_direction[axis] != 0 || m_pulseSent[axis])
             return true;
     return false;
 }

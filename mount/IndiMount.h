@@ -89,6 +89,7 @@ private:
     bool SendSwitches(const IndiSwitchSet& switches);
     bool SendNumbers(const IndiNumberSet& numbers);
     bool SendStop();
+    void AwaitStopAnswer();
     void ApplyMotionRate();
     void NoteMotion();
     void Line(const std::string& text) const;
@@ -108,9 +109,10 @@ private:
     bool m_timesPulses = false;
     std::string m_lastMessage;
 
-    // What the program set moving: a continuous motion per axis, and a timed pulse per
-    // axis from when it was sent until its property leaves the busy state.
-    std::array<bool, AxisCount> m_moving{};
+    // What the program set moving: a continuous motion per axis (+1, -1, 0 when none),
+    // and a timed pulse per axis from when it was sent until its property leaves the busy
+    // state.
+    std::array<int, AxisCount> m_direction{};
     std::array<bool, AxisCount> m_pulseSent{};
     // A motion was in force when the server was lost: the next connection aborts it.
     bool m_abortOnConnect = false;

@@ -67,6 +67,10 @@ inline std::string IndiPulseRangeText(long long ms, double minimum, double maxim
            std::to_string(static_cast<long long>(minimum)) + "~" + std::to_string(static_cast<long long>(maximum)) +
            " ms) 밖이어서 보내지 않았습니다.";
 }
+inline std::string IndiPulseNotPositiveText(long long ms)
+{
+    return "가이드 펄스 " + std::to_string(ms) + " ms는 0보다 길어야 해서 보내지 않았습니다.";
+}
 inline std::string IndiDisconnectedText(const std::string& target)
 {
     return "INDI 가대 " + target + " 연결을 끊었습니다.";

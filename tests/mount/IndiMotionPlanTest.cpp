@@ -24,6 +24,12 @@ TEST(IndiMotionPlan, EachCommandSetsItsOwnAxisAndStopAbortsBoth)
               (Switches{{kMotionNs, {{"MOTION_NORTH", false}, {"MOTION_SOUTH", true}}}}));
     EXPECT_EQ(MotionSwitches(MotionCommand::Stop), (Switches{{kAbortMotion, {{"ABORT", true}}}, kWeOff, kNsOff}));
 
+    EXPECT_EQ(MotionSwitches(MotionCommand::RaMinus, true),
+              (Switches{kWeOff, {kMotionWe, {{"MOTION_WEST", true}, {"MOTION_EAST", false}}}}));
+    EXPECT_EQ(MotionSwitches(MotionCommand::DecPlus, true),
+              (Switches{kNsOff, {kMotionNs, {{"MOTION_NORTH", true}, {"MOTION_SOUTH", false}}}}));
+    EXPECT_EQ(MotionSwitches(MotionCommand::Stop, true), MotionSwitches(MotionCommand::Stop));
+
     EXPECT_EQ(AxisOffSwitches(MotionCommand::RaMinus), kWeOff);
     EXPECT_EQ(AxisOffSwitches(MotionCommand::DecPlus), kNsOff);
     EXPECT_FALSE(AxisOffSwitches(MotionCommand::Stop));

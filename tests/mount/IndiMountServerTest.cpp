@@ -212,7 +212,8 @@ struct PulseCase {
 
 class PulseTest : public IndiMountServerTest, public ::testing::WithParamInterface<PulseCase> {
 protected:
-    // Sends the pulse and waits until the mount has ended it and the pointing is read after.
+    // Sends the pulse and waits until the mount has ended it (busy, then not), and the
+    // pointing is read after.
     Coordinates Pulse(MotionCommand command, std::chrono::milliseconds length)
     {
         const int before = m_probe->Updates(GetParam().property);
@@ -220,7 +221,7 @@ protected:
         EXPECT_TRUE(m_mount->MotionMayBeInForce());
         EXPECT_TRUE(m_probe->WaitFor([&](const Values& v) {
             const CIndiProbe::Value& pulse = v.at(GetParam().property);
-            return pulse.updates >= before + 2 && pulse.state == IPS_OK;
+            return pulse.updates >= before + 2 && pulse.state != IPS_BUSY;
         }));
         EXPECT_TRUE(PumpUntil([&] { return !m_mount->MotionMayBeInForce(); })) << "the pulse's end was not seen";
         std::this_thread::sleep_for(std::chrono::duration<double>(2 * kTickSeconds));
@@ -263,8 +264,9 @@ TEST_F(IndiMountServerTest, PulseOutsideTheMountsRangeGoesNowhereAndSaysSo)
     EXPECT_FALSE(m_mount->Send(MotionCommand::DecPlus, 0ms));
     EXPECT_FALSE(m_mount->Send(MotionCommand::DecPlus, 3600s));
     EXPECT_FALSE(m_mount->MotionMayBeInForce());
-    ASSERT_EQ(m_lines.size(), 3u) << Lines();  // after the two of connecting
-    EXPECT_NE(m_lines.back().find("3600000 ms"), std::string::npos) << Lines();
+    ASSERT_EQ(m_lines.size(), 4u) << Lines();  // after the two of connecting
+    EXPECT_NE(m_lines[2].find(" 0 ms"), std::string::npos) << Lines();
+    EXPECT_NE(m_lines[3].find("3600000 ms"), std::string::npos) << Lines();
     std::this_thread::sleep_for(std::chrono::duration<double>(2 * kTickSeconds));
     EXPECT_NEAR(Now().dec, start.dec, 1e-7);
 }
