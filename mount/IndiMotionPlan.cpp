@@ -103,6 +103,16 @@ std::optional<std::string> ChooseSlewRate(const std::vector<std::string>& elemen
     return elements[std::min(position, elements.size() - 1)];
 }
 
+bool IsIndiWarning(const std::string& message)
+{
+    // The level comes first, or after the time stamp some versions put before it
+    // ("2024-01-01T00:00:00: [ERROR] ...").
+    std::size_t start = 0;
+    if (const std::size_t stamp = message.find(": ["); stamp != std::string::npos && stamp < 32)
+        start = stamp + 2;
+    return message.compare(start, 9, "[WARNING]") == 0 || message.compare(start, 7, "[ERROR]") == 0;
+}
+
 IndiAssessment AssessDevice(const IndiDeviceView& device, bool waitedOut)
 {
     IndiAssessment result;

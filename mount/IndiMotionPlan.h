@@ -51,6 +51,10 @@ enum class IndiMotionRate { Guide, Centring };
 // else by position (the slowest first, as drivers list them). None when there are none.
 std::optional<std::string> ChooseSlewRate(const std::vector<std::string>& elements, IndiMotionRate rate);
 
+// Whether a device's message is a warning or an error (its driver marks the level at its
+// start, "[WARNING] ..."), which the operator should read: a refused motion says why there.
+bool IsIndiWarning(const std::string& message);
+
 // How far a device is from being moved.
 enum class IndiReadiness {
     Waiting,          // its properties are still coming

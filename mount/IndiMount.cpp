@@ -144,6 +144,8 @@ void CIndiMount::Apply(const IndiEvent& event)
     switch (event.kind) {
     case IndiEvent::Kind::Message:
         m_lastMessage = event.text;
+        if (IsIndiWarning(event.text))
+            Line(IndiDeviceSaysText(m_target.device, event.text));
         return;
     case IndiEvent::Kind::PropertyRemoved:
         m_device.erase(event.property.name);

@@ -61,6 +61,10 @@ inline std::string IndiAlertText(const std::string& device, const std::string& p
     return device + "의 " + property + " 속성이 경고(Alert) 상태입니다" + (message.empty() ? "" : ": " + message) +
            ".";
 }
+inline std::string IndiDeviceSaysText(const std::string& device, const std::string& message)
+{
+    return device + ": " + message;
+}
 inline std::string IndiPulseRangeText(long long ms, double minimum, double maximum)
 {
     return "가이드 펄스 " + std::to_string(ms) + " ms는 가대가 받는 범위(" +

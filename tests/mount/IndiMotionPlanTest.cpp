@@ -47,6 +47,17 @@ TEST(IndiMotionPlan, TimedPulsesGoOnTheCommandsAxisWithTheOtherDirectionZero)
               (IndiNumberSet{kTimedGuideNs, {{"TIMED_GUIDE_N", 0.0}, {"TIMED_GUIDE_S", 1.0}}}));
 }
 
+TEST(IndiMotionPlan, WarningsAndErrorsOfTheDeviceAreTold)
+{
+    EXPECT_TRUE(IsIndiWarning("[WARNING] Please unpark the mount before issuing any motion commands."));
+    EXPECT_TRUE(IsIndiWarning("[ERROR] Failed to set slew rate."));
+    EXPECT_TRUE(IsIndiWarning("2024-05-01T20:00:00: [ERROR] Serial read error."));
+    EXPECT_FALSE(IsIndiWarning("[INFO] Mount is unparked."));
+    EXPECT_FALSE(IsIndiWarning("[DEBUG] MoveNS dir N"));
+    EXPECT_FALSE(IsIndiWarning("Telescope aborted. [WARNING]"));
+    EXPECT_FALSE(IsIndiWarning(""));
+}
+
 struct RateCase {
     const char* name;
     std::vector<std::string> elements;

@@ -271,6 +271,24 @@ TEST_F(IndiMountServerTest, PulseOutsideTheMountsRangeGoesNowhereAndSaysSo)
     EXPECT_NEAR(Now().dec, start.dec, 1e-7);
 }
 
+TEST_F(IndiMountServerTest, ParkedMount_TheRefusalIsToldAndNothingMoves)
+{
+    m_probe->SetSwitches("TELESCOPE_PARK_OPTION", {{"PARK_CURRENT", true}});
+    m_probe->SetSwitches("TELESCOPE_PARK", {{"PARK", true}, {"UNPARK", false}});
+    ASSERT_TRUE(m_probe->WaitFor([](const Values& v) {
+        const auto park = v.find("TELESCOPE_PARK");
+        return park != v.end() && park->second.switches.at("PARK") && park->second.state == IPS_OK;
+    })) << m_server.Log();
+    const Coordinates start = Now();
+    m_mount->Send(MotionCommand::DecPlus, std::nullopt);
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [](const std::string& line) { return line.find("unpark") != std::string::npos; });
+    })) << Lines();
+    std::this_thread::sleep_for(std::chrono::duration<double>(2 * kTickSeconds));
+    EXPECT_NEAR(Now().dec, start.dec, 1e-7);
+}
+
 enum class ExitPath { Stop, StopIfMoving, Disconnect, Destruction, LastGasp };
 
 struct ExitCase {
