@@ -88,7 +88,8 @@ void CIndiClient::removeProperty(INDI::Property property)
 
 void CIndiClient::newMessage(INDI::BaseDevice device, int messageId)
 {
-    if (m_device != device.getDeviceName())
+    const char* name = device.getDeviceName();
+    if (!name || m_device != name)
         return;
     IndiEvent event;
     event.kind = IndiEvent::Kind::Message;

@@ -97,6 +97,10 @@ void CIndiMount::Disconnect()
 {
     if (m_state == IndiMountState::Ready && StopIfMoving())
         AwaitStopAnswer();
+    // A STOP that did not go out is owed to the next connection.
+    m_abortOnConnect = m_abortOnConnect || MotionMayBeInForce();
+    m_direction.fill(0);
+    m_pulseSent.fill(false);
     const bool wasConnected = m_state == IndiMountState::Ready || m_state == IndiMountState::Connecting;
     DropConnection();
     m_state = IndiMountState::Disconnected;

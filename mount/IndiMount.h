@@ -58,7 +58,8 @@ public:
     // Connects to the server and starts waiting for the device; any earlier connection is
     // left first. False, with one line, when the server does not answer.
     bool Connect(const IndiTarget& target);
-    // Aborts a motion in force, then leaves the server. Nothing when not connected.
+    // Aborts a motion in force, then leaves the server; an abort that could not go out is
+    // sent on the next connection. Nothing when not connected.
     void Disconnect();
     // Takes the events the library queued and acts on them; checks the device's time.
     void Pump();
