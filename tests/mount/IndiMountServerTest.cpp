@@ -407,6 +407,9 @@ struct DeviceCase {
     const char* driver;
     const char* device;
     const char* says;
+    // The driver talks to hardware: its port is first set to one that is not there, so
+    // that it never opens a real serial device of the machine.
+    bool hardware = false;
 };
 
 class BadDeviceTest : public IndiMountBadInputTest, public ::testing::WithParamInterface<DeviceCase> {};
@@ -416,6 +419,17 @@ TEST_P(BadDeviceTest, SaysWhyAndLeavesTheServer)
     CIndiTestServer server({GetParam().driver});
     std::string error;
     ASSERT_TRUE(server.Start(0, &error)) << error;
+    if (GetParam().hardware) {
+        CIndiProbe probe(server.Port(), GetParam().device);
+        ASSERT_TRUE(probe.Connect());
+        ASSERT_TRUE(probe.WaitFor([](const Values& v) { return v.count("DEVICE_PORT") && v.count("DEVICE_AUTO_SEARCH"); }));
+        probe.SetSwitches("DEVICE_AUTO_SEARCH", {{"INDI_ENABLED", false}, {"INDI_DISABLED", true}});
+        probe.SetText("DEVICE_PORT", "PORT", "/nonexistent/veskora-test");
+        ASSERT_TRUE(probe.WaitFor([](const Values& v) {
+            return v.at("DEVICE_PORT").texts.at("PORT") == "/nonexistent/veskora-test" &&
+                   v.at("DEVICE_AUTO_SEARCH").switches.at("INDI_DISABLED");
+        }));
+    }
     ASSERT_TRUE(m_mount.Connect({"127.0.0.1", server.Port(), GetParam().device}));
     ASSERT_TRUE(PumpUntilDisconnected());
     ASSERT_FALSE(m_lines.empty());
@@ -426,7 +440,9 @@ TEST_P(BadDeviceTest, SaysWhyAndLeavesTheServer)
 INSTANTIATE_TEST_SUITE_P(
     Devices, BadDeviceTest,
     ::testing::Values(DeviceCase{"NoSuchDevice", "indi_simulator_telescope", "No Such Mount", "장치가 없습니다"},
-                      DeviceCase{"NotATelescope", "indi_simulator_focus", "Focuser Simulator", "가대가 아닙니다"}),
+                      DeviceCase{"NotATelescope", "indi_simulator_focus", "Focuser Simulator", "가대가 아닙니다"},
+                      // The connection comes back in the Alert state.
+                      DeviceCase{"HardwareNotThere", "indi_lx200basic", "LX200 Basic", "연결되지 않았습니다", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <libindi/basedevice.h>
 #include <libindi/indipropertynumber.h>
 #include <libindi/indipropertyswitch.h>
+#include <libindi/indipropertytext.h>
 
 #include <cmath>
 
@@ -58,6 +59,9 @@ void CIndiProbe::Keep(const INDI::Property& property, bool update)
     if (property.getType() == INDI_SWITCH)
         for (const auto& s : *property.getSwitch())
             value.switches[s.getName()] = s.getState() == ISS_ON;
+    if (property.getType() == INDI_TEXT)
+        for (const auto& t : *property.getText())
+            value.texts[t.getName()] = t.getText() ? t.getText() : "";
     m_changed.notify_all();
 }
 
@@ -118,6 +122,11 @@ void CIndiProbe::SetSwitches(const std::string& name, const std::vector<std::pai
         property[i].setState(elements[i].second ? ISS_ON : ISS_OFF);
     }
     sendNewSwitch(property);
+}
+
+void CIndiProbe::SetText(const std::string& property, const std::string& element, const std::string& text)
+{
+    sendNewText(m_device.c_str(), property.c_str(), element.c_str(), text.c_str());
 }
 
 void CIndiProbe::SetNumbers(const std::string& name, const std::vector<std::pair<std::string, double>>& elements)

@@ -19,6 +19,7 @@ public:
         IPState state = IPS_IDLE;
         std::map<std::string, double> numbers;
         std::map<std::string, bool> switches;
+        std::map<std::string, std::string> texts;
         int updates = 0;  // changes the server sent after defining it
     };
 
@@ -37,6 +38,7 @@ public:
     int Updates(const std::string& property);
 
     void SetSwitches(const std::string& property, const std::vector<std::pair<std::string, bool>>& elements);
+    void SetText(const std::string& property, const std::string& element, const std::string& text);
     void SetNumbers(const std::string& property, const std::vector<std::pair<std::string, double>>& elements);
     // Connects the device, switches tracking on and syncs it to declination +10 on the
     // pier side where MOTION_NORTH raises the declination. False when it does not get there.
