@@ -353,10 +353,11 @@ TEST_F(IndiMountServerTest, ServerKilledMidMotion_OneLineThenReconnectAbortsOnce
     PumpFor(500ms);
     EXPECT_EQ(g_sigpipes, 0);
     sigaction(SIGPIPE, &previous, nullptr);
-    const auto lost = std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& line) {
-        return line.rfind(IndiLostText(FormatIndiServer(Target()), ""), 0) != std::string::npos ||
-               line.find("연결이 끊겼습니다") != std::string::npos;
-    });
+    // The reason follows in the parentheses: what is fixed is the line's start.
+    const std::string lostText = IndiLostText(FormatIndiServer(Target()), "");
+    const std::string lostStart = lostText.substr(0, lostText.rfind('('));
+    const auto lost = std::count_if(m_lines.begin(), m_lines.end(),
+                                    [&](const std::string& line) { return line.rfind(lostStart, 0) == 0; });
     EXPECT_EQ(lost, 1) << Lines();
     EXPECT_FALSE(m_mount->Send(MotionCommand::DecPlus, std::nullopt));
 
