@@ -25,17 +25,14 @@ IndiPropertyValue Copy(const INDI::Property& property)
     value.state = StateOf(property.getState());
     switch (property.getType()) {
     case INDI_SWITCH:
-        value.kind = IndiKind::Switch;
         for (const auto& s : *property.getSwitch())
             value.elements.push_back({s.getName(), s.getState() == ISS_ON, 0.0, 0.0, 0.0, {}});
         break;
     case INDI_NUMBER:
-        value.kind = IndiKind::Number;
         for (const auto& n : *property.getNumber())
             value.elements.push_back({n.getName(), false, n.getValue(), n.getMin(), n.getMax(), {}});
         break;
     case INDI_TEXT:
-        value.kind = IndiKind::Text;
         for (const auto& t : *property.getText())
             value.elements.push_back({t.getName(), false, 0.0, 0.0, 0.0, t.getText() ? t.getText() : ""});
         break;

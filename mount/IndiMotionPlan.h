@@ -19,7 +19,6 @@ inline constexpr const char* kSlewRate = "TELESCOPE_SLEW_RATE";
 inline constexpr const char* kGuideRate = "GUIDE_RATE";
 inline constexpr const char* kConnection = "CONNECTION";
 inline constexpr const char* kDriverInfo = "DRIVER_INFO";
-inline constexpr const char* kPointing = "EQUATORIAL_EOD_COORD";
 
 // New values for the named elements of one property, sent together.
 struct IndiSwitchSet {

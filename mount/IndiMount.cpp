@@ -220,8 +220,8 @@ void CIndiMount::BecomeReady(bool timedGuide)
     if (!timedGuide)
         Line(IndiMotionOnlyText(m_target.device));
     if (m_abortOnConnect) {
-        m_abortOnConnect = false;
-        if (SendStop())
+        m_abortOnConnect = !SendStop();
+        if (!m_abortOnConnect)
             Line(IndiAbortAfterLossText(m_target.device));
     }
     ApplyMotionRate();
@@ -274,18 +274,6 @@ std::optional<IndiGuideRate> CIndiMount::GuideRate() const
     if (!we || !ns)
         return std::nullopt;
     return IndiGuideRate{we->number, ns->number};
-}
-
-std::optional<IndiPointing> CIndiMount::Pointing() const
-{
-    const auto pointing = m_device.find(kPointing);
-    if (pointing == m_device.end())
-        return std::nullopt;
-    const IndiElement* ra = pointing->second.Find("RA");
-    const IndiElement* dec = pointing->second.Find("DEC");
-    if (!ra || !dec)
-        return std::nullopt;
-    return IndiPointing{ra->number, dec->number};
 }
 
 bool CIndiMount::SendSwitches(const IndiSwitchSet& switches)

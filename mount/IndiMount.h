@@ -33,11 +33,6 @@ struct IndiGuideRate {
 // The sidereal rate, arcseconds per second: a guide rate of 1 moves this fast.
 inline constexpr double kSiderealArcsecondsPerSecond = 15.041067;
 
-struct IndiPointing {
-    double raHours = 0.0;
-    double decDegrees = 0.0;
-};
-
 struct IndiMountTimeouts {
     std::chrono::milliseconds server{3000};  // the server's answer to a connection
     std::chrono::milliseconds device{8000};  // the device's properties, its connection included
@@ -70,8 +65,6 @@ public:
     void SetMotionRate(IndiMotionRate rate);
     // The mount's guide rate, for calibration's first estimate; none when it gives none.
     std::optional<IndiGuideRate> GuideRate() const;
-    // Where the mount says it points; none before it says.
-    std::optional<IndiPointing> Pointing() const;
 
     bool Send(MotionCommand command, std::optional<std::chrono::milliseconds> duration) override;
     bool TimesPulses() const override;

@@ -6,7 +6,6 @@
 #include <vector>
 
 enum class IndiState { Idle, Ok, Busy, Alert };
-enum class IndiKind { Switch, Number, Text, Other };
 
 struct IndiElement {
     std::string name;
@@ -19,7 +18,6 @@ struct IndiElement {
 
 struct IndiPropertyValue {
     std::string name;
-    IndiKind kind = IndiKind::Other;
     IndiState state = IndiState::Idle;
     std::vector<IndiElement> elements;
 

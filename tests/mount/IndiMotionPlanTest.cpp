@@ -88,18 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A device as its properties arrive: each case lists the properties present.
 IndiPropertyValue Text(const char* name, const char* element, const char* text)
 {
-    return {name, IndiKind::Text, IndiState::Ok, {{element, false, 0, 0, 0, text}}};
+    return {name, IndiState::Ok, {{element, false, 0, 0, 0, text}}};
 }
 IndiPropertyValue Switch(const char* name, IndiState state, std::vector<std::pair<const char*, bool>> elements)
 {
-    IndiPropertyValue value{name, IndiKind::Switch, state, {}};
+    IndiPropertyValue value{name, state, {}};
     for (const auto& [element, on] : elements)
         value.elements.push_back({element, on, 0, 0, 0, {}});
     return value;
 }
 IndiPropertyValue Present(const char* name)
 {
-    return {name, IndiKind::Number, IndiState::Idle, {}};
+    return {name, IndiState::Idle, {}};
 }
 
 IndiDeviceView Device(std::vector<IndiPropertyValue> properties)

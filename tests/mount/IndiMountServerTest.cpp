@@ -139,7 +139,7 @@ protected:
     std::unique_ptr<CIndiMount> m_mount;
 };
 
-TEST_F(IndiMountServerTest, ReadyWithTimedPulsesTheGuideRateAndTheWakeUps)
+TEST_F(IndiMountServerTest, ReadyWithTimedPulsesTheGuideRateTheChosenMotionRateAndTheWakeUps)
 {
     EXPECT_TRUE(m_mount->TimesPulses());
     ASSERT_TRUE(m_mount->GuideRate());
@@ -147,8 +147,13 @@ TEST_F(IndiMountServerTest, ReadyWithTimedPulsesTheGuideRateAndTheWakeUps)
     EXPECT_DOUBLE_EQ(m_mount->GuideRate()->northSouth, 0.5);
     EXPECT_GT(m_wakes, 0);
     EXPECT_EQ(Count(m_lines, IndiReadyText(FormatIndiTarget(Target()))), 1u) << Lines();
-    // The guide rate chosen: the slowest of the simulator's.
+    // The guide rate chosen: the slowest of the simulator's; the centring rate the next.
     EXPECT_TRUE(m_probe->WaitFor([](const Values& v) { return v.at("TELESCOPE_SLEW_RATE").switches.at("1x"); }));
+    m_mount->SetMotionRate(IndiMotionRate::Centring);
+    EXPECT_TRUE(m_probe->WaitFor([](const Values& v) {
+        const auto& rates = v.at("TELESCOPE_SLEW_RATE").switches;
+        return rates.at("2x") && !rates.at("1x");
+    }));
 }
 
 struct DirectionCase {
