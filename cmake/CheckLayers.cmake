@@ -11,7 +11,7 @@ cmake_minimum_required(VERSION 3.25)
 #     the frames astronomy cameras send
 #   1 resources: dialog templates, strings, the icon
 #   2 the system's own logic: settings, serial link, tracker, webcam view, readout
-#     arithmetic, guiding, recording
+#     arithmetic, guiding, recording, the INDI mount
 #   3 the panel: the main dialog and its settings dialogs
 #   4 the program
 # The simulated telescope stands apart: it links nothing of ours, and only the program
@@ -36,6 +36,7 @@ set(layer_veskora_guiding 2)
 set(layer_veskora_guiding_ui 2)
 set(layer_veskora_ephemeris 2)
 set(layer_veskora_recording 2)
+set(layer_veskora_indi_mount 2)
 set(layer_veskora_panel 3)
 set(layer_veskora 4)
 
@@ -55,7 +56,7 @@ set(same_layer_edges
     "veskora_guiding -> veskora_settings"
     "veskora_guiding_ui -> veskora_guiding")
 set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_camera_frames veskora_settings veskora_tracking veskora_portname
-    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording)
+    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording veskora_indi_mount)
 # Libraries that may use Qt but show nothing, so link no widgets, directly or through others.
 set(widget_free veskora_serial veskora_settings_folder veskora_sim)
 

@@ -1,0 +1,127 @@
+#include "mount/IndiClient.h"
+
+#include <libindi/basedevice.h>
+#include <libindi/indipropertynumber.h>
+#include <libindi/indipropertyswitch.h>
+#include <libindi/indipropertytext.h>
+
+namespace {
+
+IndiState StateOf(IPState state)
+{
+    switch (state) {
+    case IPS_OK: return IndiState::Ok;
+    case IPS_BUSY: return IndiState::Busy;
+    case IPS_ALERT: return IndiState::Alert;
+    case IPS_IDLE: break;
+    }
+    return IndiState::Idle;
+}
+
+IndiPropertyValue Copy(const INDI::Property& property)
+{
+    IndiPropertyValue value;
+    value.name = property.getName();
+    value.state = StateOf(property.getState());
+    switch (property.getType()) {
+    case INDI_SWITCH:
+        for (const auto& s : *property.getSwitch())
+            value.elements.push_back({s.getName(), s.getState() == ISS_ON, 0.0, 0.0, 0.0, {}});
+        break;
+    case INDI_NUMBER:
+        for (const auto& n : *property.getNumber())
+            value.elements.push_back({n.getName(), false, n.getValue(), n.getMin(), n.getMax(), {}});
+        break;
+    case INDI_TEXT:
+        for (const auto& t : *property.getText())
+            value.elements.push_back({t.getName(), false, 0.0, 0.0, 0.0, t.getText() ? t.getText() : ""});
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+}  // namespace
+
+CIndiClient::CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device)
+    : m_events(std::move(events)), m_device(std::move(device))
+{
+    watchDevice(m_device.c_str());
+}
+
+CIndiClient::~CIndiClient() = default;
+
+bool CIndiClient::Ours(const INDI::Property& property) const
+{
+    const char* device = property.getDeviceName();
+    return device && m_device == device;
+}
+
+void CIndiClient::Push(IndiEvent::Kind kind, const INDI::Property& property)
+{
+    if (!Ours(property))
+        return;
+    IndiEvent event;
+    event.kind = kind;
+    event.property = Copy(property);
+    m_events->Push(std::move(event));
+}
+
+void CIndiClient::newProperty(INDI::Property property)
+{
+    Push(IndiEvent::Kind::PropertyDefined, property);
+}
+
+void CIndiClient::updateProperty(INDI::Property property)
+{
+    Push(IndiEvent::Kind::PropertyUpdated, property);
+}
+
+void CIndiClient::removeProperty(INDI::Property property)
+{
+    Push(IndiEvent::Kind::PropertyRemoved, property);
+}
+
+void CIndiClient::newMessage(INDI::BaseDevice device, int messageId)
+{
+    const char* name = device.getDeviceName();
+    if (!name || m_device != name)
+        return;
+    IndiEvent event;
+    event.kind = IndiEvent::Kind::Message;
+    event.text = device.messageQueue(static_cast<std::size_t>(messageId));
+    m_events->Push(std::move(event));
+}
+
+void CIndiClient::serverDisconnected(int exitCode)
+{
+    IndiEvent event;
+    event.kind = IndiEvent::Kind::ServerLost;
+    event.exitCode = exitCode;
+    m_events->Push(std::move(event));
+}
+
+void CIndiClient::Send(const IndiSwitchSet& switches)
+{
+    INDI::PropertySwitch property(switches.elements.size());
+    property.setDeviceName(m_device.c_str());
+    property.setName(switches.property);
+    for (std::size_t i = 0; i < switches.elements.size(); ++i) {
+        property[i].setName(switches.elements[i].first);
+        property[i].setState(switches.elements[i].second ? ISS_ON : ISS_OFF);
+    }
+    sendNewSwitch(property);
+}
+
+void CIndiClient::Send(const IndiNumberSet& numbers)
+{
+    INDI::PropertyNumber property(numbers.elements.size());
+    property.setDeviceName(m_device.c_str());
+    property.setName(numbers.property);
+    for (std::size_t i = 0; i < numbers.elements.size(); ++i) {
+        property[i].setName(numbers.elements[i].first);
+        property[i].setValue(numbers.elements[i].second);
+    }
+    sendNewNumber(property);
+}

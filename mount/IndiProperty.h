@@ -1,0 +1,34 @@
+#pragma once
+// A copy of one INDI property as the server last told it, taken on the client library's
+// thread and handed to the mount's owner: plain values, nothing shared with the library.
+#include <map>
+#include <string>
+#include <vector>
+
+enum class IndiState { Idle, Ok, Busy, Alert };
+
+struct IndiElement {
+    std::string name;
+    bool on = false;      // a switch
+    double number = 0.0;  // a number
+    double minimum = 0.0;
+    double maximum = 0.0;
+    std::string text;
+};
+
+struct IndiPropertyValue {
+    std::string name;
+    IndiState state = IndiState::Idle;
+    std::vector<IndiElement> elements;
+
+    const IndiElement* Find(const std::string& element) const
+    {
+        for (const IndiElement& e : elements)
+            if (e.name == element)
+                return &e;
+        return nullptr;
+    }
+};
+
+// Every property of the device the mount uses, by name.
+using IndiDeviceView = std::map<std::string, IndiPropertyValue>;

@@ -1,0 +1,32 @@
+#pragma once
+// Where an INDI mount is found: the server's host and port and the device's name, written
+// "HOST:PORT/DEVICE" on the command line and in veskora.ini.
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr int kIndiDefaultPort = 7624;
+// The client library keeps device names in buffers of this size, its terminator included;
+// a longer name would be cut and name another device.
+inline constexpr std::size_t kIndiDeviceNameLimit = 64;
+
+struct IndiTarget {
+    std::string host;
+    int port = kIndiDefaultPort;
+    std::string device;
+
+    bool operator==(const IndiTarget&) const = default;
+};
+
+struct IndiTargetParse {
+    std::optional<IndiTarget> target;
+    std::string error;  // why the text names no target, for the operator; empty on success
+};
+
+// "HOST:PORT/DEVICE" or "HOST/DEVICE" (port 7624). The device is everything after the
+// first '/', spaces included ("Telescope Simulator").
+IndiTargetParse ParseIndiTarget(std::string_view text);
+// The text ParseIndiTarget reads back as the same target.
+std::string FormatIndiTarget(const IndiTarget& target);
+// "HOST:PORT", for lines about the server.
+std::string FormatIndiServer(const IndiTarget& target);
