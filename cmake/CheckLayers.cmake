@@ -47,6 +47,7 @@ set(same_layer_edges
     "veskora_capture -> veskora_files"
     "veskora_ser -> veskora_files"
     "veskora_serial -> veskora_settings"
+    "veskora_indi_mount -> veskora_settings"
     "veskora_serial -> veskora_side_settings"
     "veskora_side_settings -> veskora_guiding"
     "veskora_serial -> veskora_portname"
