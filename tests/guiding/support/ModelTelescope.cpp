@@ -24,7 +24,12 @@ CModelTelescope::CModelTelescope(const TelescopeSetup& setup) : m_setup(setup), 
 void CModelTelescope::Send(MotionCommand command)
 {
     m_stopped = m_stopped || command == MotionCommand::Stop;
-    if (m_setup.boxAnswers)
+    if (!m_setup.boxAnswers)
+        return;
+    // A box without delay acts at once, in the order it heard.
+    if (m_setup.latency <= 0.0 && m_pending.empty())
+        Apply(command);
+    else
         m_pending.push_back({m_time + m_setup.latency, command});
 }
 
