@@ -63,18 +63,6 @@ std::array<GuidingDirections, 8> AllDirections()
              {DecPlus, RaPlus}, {DecMinus, RaPlus}, {DecPlus, RaMinus}, {DecMinus, RaMinus}}};
 }
 
-MotionCommand Opposite(MotionCommand command)
-{
-    switch (command) {
-    case MotionCommand::RaPlus: return MotionCommand::RaMinus;
-    case MotionCommand::RaMinus: return MotionCommand::RaPlus;
-    case MotionCommand::DecPlus: return MotionCommand::DecMinus;
-    case MotionCommand::DecMinus: return MotionCommand::DecPlus;
-    case MotionCommand::Stop: break;
-    }
-    return MotionCommand::Stop;
-}
-
 MotionCommand MapCorrection(MotionCommand trackerCommand, const GuidingDirections& directions)
 {
     const GuidingDirections used = IsValid(directions) ? directions : GuidingDirections{};

@@ -33,8 +33,6 @@ std::array<GuidingDirections, 8> AllDirections();
 // through here, never the direction buttons.
 MotionCommand MapCorrection(MotionCommand trackerCommand, const GuidingDirections& directions);
 
-// The same axis, the other way; STOP stays STOP.
-MotionCommand Opposite(MotionCommand command);
 // "RA+", "RA-", "DEC+", "DEC-" or "STOP".
 std::string_view CommandName(MotionCommand command);
 

@@ -9,10 +9,8 @@ namespace {
 constexpr int kMinSamples = 2;
 // A drift slower than this (pixels per second) has no side: both are watched alike.
 constexpr double kNoDrift = 0.05;
-// The drift's line forgets with this time constant (seconds), needs this much weight and
-// span before it is used, and starts again when a reading leaves it by more than this
-// many pixels: the tube was knocked.
-constexpr double kFitMemory = 20.0;
+// The drift's line needs this much weight and span before its slope is used, and starts
+// again when a reading leaves it by more than this many pixels: the tube was knocked.
 constexpr double kMinFitWeight = 5.0;
 constexpr double kMinFitSpan = 1.0;
 constexpr double kFitJump = 3.0;
@@ -40,6 +38,13 @@ constexpr double kStepClip = 3.0;
 constexpr double kStepFloor = 0.2;
 constexpr double kScatterShare = 0.1;
 constexpr int kScatterShareFrames = 10;
+// The scatter of single readings from the mean size of their frame-to-frame steps: two
+// readings with Gaussian scatter differ by 2 / sqrt(pi) of it on average.
+constexpr double kStepToScatter = 0.886;
+// Each new reading of the box's delay, and each disc centre read while the limbs hold,
+// counts this much against what was known before.
+constexpr double kLatencyShare = 0.2;
+constexpr double kDiscZeroShare = 0.2;
 // How fast the aim learns the readings' mean, per reading.
 constexpr double kBiasGain = 0.002;
 // An error this many bands away is corrected on either side of the drift.
@@ -72,13 +77,6 @@ constexpr double kTestWhenFar = 5.0;
 constexpr double kProbeMove = 2.0;
 // The longest a correction's judgement waits for frames, seconds after the axis is read.
 constexpr double kJudgeWait = 2.0;
-// The most play in the gears that is learnt, pixels.
-constexpr double kMaxBacklash = 5.0;
-
-bool IsRa(MotionCommand command)
-{
-    return command == MotionCommand::RaPlus || command == MotionCommand::RaMinus;
-}
 
 double Sign(double value)
 {
@@ -118,7 +116,7 @@ void CPreciseGuider::Start(double time, const GuidingDirections& directions, con
     m_lostSince = time;
     m_discZero.reset();
     m_lastDisc = time;
-    m_discReadAt = -1e9;
+    m_discReadAt.reset();
     m_event = PreciseEvent::None;
 }
 
@@ -128,14 +126,14 @@ void CPreciseGuider::ResetAxis(Axis& axis, double time) const
     axis.command = MotionCommand::Stop;
     axis.quietFrom = time;
     axis.count = 0;
-    axis.fitW = 0.0;
+    axis.line.Restart();
     axis.judging = false;
     axis.testing = false;
 }
 
 bool CPreciseGuider::DiscWanted(double time) const
 {
-    return m_running && (m_lost || time - m_discReadAt >= m_timing.discRefresh);
+    return m_running && (m_lost || !m_discReadAt || time - *m_discReadAt >= m_timing.discRefresh);
 }
 
 GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError rows,
@@ -149,52 +147,71 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
         m_discReadAt = time;
     if (disc)
         m_lastDisc = time;
+    const bool correct = m_lost ? FollowDisc(time, columns, rows, disc, commands)
+                                : FollowLimbs(time, columns, rows, disc, commands);
+    if (correct)
+        CorrectAxes(time, columns, rows, commands);
+    return commands;
+}
+
+bool CPreciseGuider::FollowLimbs(double time, AxisError columns, AxisError rows,
+                                 const std::optional<DiscCentre>& disc, GuideCommands& commands)
+{
     const bool limbsHold = columns.valid && rows.valid;
-    if (!m_lost) {
-        m_badFrames = limbsHold ? 0 : m_badFrames + 1;
-        if (m_badFrames >= m_timing.lostFrames) {
-            EnterLost(time, commands);
-            return commands;
-        }
-        if (!limbsHold)
-            return commands;
-        if (disc) {
-            const DiscCentre zero{disc->x - columns.error, disc->y - rows.error};
-            m_discZero = m_discZero ? DiscCentre{0.8 * m_discZero->x + 0.2 * zero.x,
-                                                 0.8 * m_discZero->y + 0.2 * zero.y}
-                                    : zero;
-        }
-    } else {
-        if (!disc || !m_discZero) {
-            if (time - m_lastDisc >= m_timing.giveUpAfter) {
-                commands = Stop();
-                Raise(PreciseEvent::GaveUp);
-            } else if (time - m_lostSince >= m_timing.refindWithin) {
-                // The disc is in view but cannot lead the limbs back: they were chosen
-                // where they can no longer be read.
-                commands = Stop();
-                Raise(PreciseEvent::LimbsNotFound);
-            }
-            return commands;
-        }
-        const double discColumns = disc->x - m_discZero->x;
-        const double discRows = disc->y - m_discZero->y;
-        const bool agree = limbsHold && std::abs(columns.error - discColumns) <= kHandOver &&
-                           std::abs(rows.error - discRows) <= kHandOver;
-        m_goodFrames = agree ? m_goodFrames + 1 : 0;
-        if (m_goodFrames >= m_timing.lostFrames) {
-            m_lost = false;
-            m_badFrames = 0;
-            Raise(PreciseEvent::LimbFound);
+    m_badFrames = limbsHold ? 0 : m_badFrames + 1;
+    if (m_badFrames >= m_timing.lostFrames) {
+        EnterLost(time, commands);
+        return false;
+    }
+    if (!limbsHold)
+        return false;
+    if (disc) {
+        const DiscCentre zero{disc->x - columns.error, disc->y - rows.error};
+        m_discZero = m_discZero ? DiscCentre{(1.0 - kDiscZeroShare) * m_discZero->x + kDiscZeroShare * zero.x,
+                                             (1.0 - kDiscZeroShare) * m_discZero->y + kDiscZeroShare * zero.y}
+                                : zero;
+    }
+    return true;
+}
+
+bool CPreciseGuider::FollowDisc(double time, AxisError& columns, AxisError& rows,
+                                const std::optional<DiscCentre>& disc, GuideCommands& commands)
+{
+    if (!disc || !m_discZero) {
+        if (time - m_lastDisc >= m_timing.giveUpAfter) {
+            commands = Stop();
+            Raise(PreciseEvent::GaveUp);
         } else if (time - m_lostSince >= m_timing.refindWithin) {
+            // The disc is in view but cannot lead the limbs back: they were chosen
+            // where they can no longer be read.
             commands = Stop();
             Raise(PreciseEvent::LimbsNotFound);
-            return commands;
-        } else {
-            columns = AxisError{true, discColumns};
-            rows = AxisError{true, discRows};
         }
+        return false;
     }
+    const double discColumns = disc->x - m_discZero->x;
+    const double discRows = disc->y - m_discZero->y;
+    const bool agree = columns.valid && rows.valid && std::abs(columns.error - discColumns) <= kHandOver &&
+                       std::abs(rows.error - discRows) <= kHandOver;
+    m_goodFrames = agree ? m_goodFrames + 1 : 0;
+    if (m_goodFrames >= m_timing.lostFrames) {
+        m_lost = false;
+        m_badFrames = 0;
+        Raise(PreciseEvent::LimbFound);
+        return true;
+    }
+    if (time - m_lostSince >= m_timing.refindWithin) {
+        commands = Stop();
+        Raise(PreciseEvent::LimbsNotFound);
+        return false;
+    }
+    columns = AxisError{true, discColumns};
+    rows = AxisError{true, discRows};
+    return true;
+}
+
+void CPreciseGuider::CorrectAxes(double time, AxisError columns, AxisError rows, GuideCommands& commands)
+{
     // A limb moved far along itself reads a little across too, by its curve: while one
     // axis is far out, the other is neither corrected nor judged. Seeing's scatter alone
     // does not count as far. Where both are far out, the farther is corrected first and
@@ -225,55 +242,12 @@ GuideCommands CPreciseGuider::OnFrame(double time, AxisError columns, AxisError 
     if (m_event == PreciseEvent::Runaway) {
         m_columns.pulsing = m_rows.pulsing = false;
         commands = Stop();
-        return commands;
+        return;
     }
     if (startColumns)
         commands.Add(m_columns.command);
     if (startRows)
         commands.Add(m_rows.command);
-    return commands;
-}
-
-void CPreciseGuider::AddToFit(Axis& axis, double time, double disturbance) const
-{
-    if (axis.fitW > 0.0) {
-        const double forget = std::exp(-(time - axis.fitLast) / kFitMemory);
-        axis.fitW *= forget;
-        axis.fitT *= forget;
-        axis.fitTT *= forget;
-        axis.fitD *= forget;
-        axis.fitTD *= forget;
-    }
-    const double denominator = axis.fitW * axis.fitTT - axis.fitT * axis.fitT;
-    if (axis.fitW >= kMinFitWeight && denominator > 0.0) {
-        const double slope = (axis.fitW * axis.fitTD - axis.fitT * axis.fitD) / denominator;
-        const double at = (axis.fitD - slope * axis.fitT) / axis.fitW + slope * (time - axis.fitOrigin);
-        // A gust leaves the line for a few frames and comes back: only a jump that lasts
-        // starts the line again.
-        if (std::abs(disturbance - at) < std::max(kFitJump, kFitJumpScatter * axis.noise))
-            axis.offLine = 0;
-        else if (++axis.offLine < kGustFrames)
-            return;
-        else
-            axis.fitW = 0.0;
-    }
-    if (axis.fitW == 0.0) {
-        axis.offLine = 0;
-        axis.fitOrigin = time;
-        axis.fitT = axis.fitTT = axis.fitD = axis.fitTD = 0.0;
-    }
-    const double t = time - axis.fitOrigin;
-    axis.fitW += 1.0;
-    axis.fitT += t;
-    axis.fitTT += t * t;
-    axis.fitD += disturbance;
-    axis.fitTD += t * disturbance;
-    axis.fitLast = time;
-    const double spread = axis.fitW * axis.fitTT - axis.fitT * axis.fitT;
-    if (axis.fitW >= kMinFitWeight && spread > 0.0 && t >= kMinFitSpan) {
-        axis.drift = (axis.fitW * axis.fitTD - axis.fitT * axis.fitD) / spread;
-        axis.driftKnown = true;
-    }
 }
 
 bool CPreciseGuider::Update(Axis& axis, double time, double error)
@@ -286,6 +260,28 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
         LearnLatency(axis, time, error);
         return false;
     }
+    Sample(axis, time, error);
+    if (axis.count < std::max(m_average, kMinSamples))
+        return false;
+    const Estimate estimate = EstimateError(axis, time);
+    // The first corrections wait for the drift: they are judged against it.
+    if (!axis.driftKnown && std::abs(estimate.mean) < kFarBands * kFarScatter * m_timing.band)
+        return false;
+    const RestReading rest = ReadRest(axis, time);
+    const bool judged = axis.judging;
+    if (judged && !JudgeLast(axis, time, estimate, rest))
+        return false;
+    if (m_event == PreciseEvent::Runaway)
+        return false;
+    // A test goes at once, from the frames just judged.
+    if (judged && axis.testing && !rest.knocked)
+        return Plan(axis, time, Estimate{estimate.mean, rest.now, rest.scatter}, rest);
+    return Plan(axis, time, estimate, rest);
+}
+
+// The reading joins the frames averaged, the scatter and the drift's line.
+void CPreciseGuider::Sample(Axis& axis, double time, double error) const
+{
     if (axis.count > 0) {
         // A knock is a step, not scatter: one frame's jump counts only so far.
         // The first steps are each given their full share, so the scatter is known early.
@@ -293,43 +289,68 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
         ++axis.steps;
         const double share = std::max(kScatterShare, 1.0 / axis.steps);
         const double counted = axis.steps <= kScatterShareFrames ? step : std::min(step, kStepClip * axis.noise + kStepFloor);
-        axis.noise = (1.0 - share) * axis.noise + share * counted * 0.886;
+        axis.noise = (1.0 - share) * axis.noise + share * counted * kStepToScatter;
     }
     axis.samples[axis.count % kMaxAverageFrames] = error;
     axis.sampleTimes[axis.count % kMaxAverageFrames] = time;
     ++axis.count;
-    AddToFit(axis, time, error + axis.corrected);
-    if (axis.count < std::max(m_average, kMinSamples))
-        return false;
+    FollowDrift(axis, time, error + axis.corrected);
+}
 
+void CPreciseGuider::FollowDrift(Axis& axis, double time, double disturbance) const
+{
+    CDriftLine& line = axis.line;
+    line.Forget(time);
+    const std::optional<double> slope = line.Slope();
+    if (line.Weight() >= kMinFitWeight && slope) {
+        // A gust leaves the line for a few frames and comes back: only a jump that lasts
+        // starts the line again.
+        if (std::abs(disturbance - line.ValueAt(time, *slope)) < std::max(kFitJump, kFitJumpScatter * axis.noise))
+            axis.offLine = 0;
+        else if (++axis.offLine < kGustFrames)
+            return;
+        else
+            line.Restart();
+    }
+    if (line.Empty())
+        axis.offLine = 0;
+    line.Add(time, disturbance);
+    const std::optional<double> drift = line.Slope();
+    if (line.Weight() >= kMinFitWeight && drift && line.Span(time) >= kMinFitSpan) {
+        axis.drift = *drift;
+        axis.driftKnown = true;
+    }
+}
+
+CPreciseGuider::Estimate CPreciseGuider::EstimateError(const Axis& axis, double time) const
+{
     // The mean of the frames averaged, brought forward to now along the drift.
     const int used = std::min(axis.count, m_average);
     double sum = 0.0;
     for (int i = 0; i < used; ++i)
         sum += axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
     const double oldest = axis.sampleTimes[(axis.count - used) % kMaxAverageFrames];
-    const double mean = sum / used + axis.drift * (time - oldest) / 2.0;
-    double scatter = axis.noise / std::sqrt(static_cast<double>(used));
-    double estimate = mean;
-    const double span = time - axis.fitOrigin;
-    if (scatter > kSteadyScatter && axis.fitW >= kMinLineWeight && span >= kMinLineSpan) {
-        const double denominator = axis.fitW * axis.fitTT - axis.fitT * axis.fitT;
-        const double at = (axis.fitD - axis.drift * axis.fitT) / axis.fitW + axis.drift * span;
-        if (denominator > 0.0) {
-            estimate = at - axis.corrected;
-            scatter = axis.noise / std::sqrt(axis.fitW);
-        }
+    Estimate estimate;
+    estimate.mean = sum / used + axis.drift * (time - oldest) / 2.0;
+    estimate.error = estimate.mean;
+    estimate.scatter = axis.noise / std::sqrt(static_cast<double>(used));
+    const CDriftLine& line = axis.line;
+    if (estimate.scatter > kSteadyScatter && line.Weight() >= kMinLineWeight && line.Span(time) >= kMinLineSpan &&
+        line.Slope()) {
+        estimate.error = line.ValueAt(time, axis.drift) - axis.corrected;
+        estimate.scatter = axis.noise / std::sqrt(line.Weight());
     }
-    // The first corrections wait for the drift: they are judged against it.
-    if (!axis.driftKnown && std::abs(mean) < kFarBands * kFarScatter * m_timing.band)
-        return false;
-    // The frames read since the axis came to rest: their mean is the reading a correction
-    // starts from and is judged on; a jump among them is the tube knocked.
+    return estimate;
+}
+
+// Their mean is the reading a correction starts from and is judged on.
+CPreciseGuider::RestReading CPreciseGuider::ReadRest(const Axis& axis, double time) const
+{
     const int kept = std::min(axis.count, kMaxAverageFrames);
     double all = 0.0;
     double times = 0.0;
-    double lowest = error;
-    double highest = error;
+    double lowest = axis.samples[(axis.count - 1) % kMaxAverageFrames];
+    double highest = lowest;
     for (int i = 0; i < kept; ++i) {
         const double sample = axis.samples[(axis.count - 1 - i) % kMaxAverageFrames];
         all += sample;
@@ -337,48 +358,51 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
         lowest = std::min(lowest, sample);
         highest = std::max(highest, sample);
     }
-    const bool knocked = highest - lowest > kFitJump + kFarScatter * axis.noise;
-    const double restScatter = axis.noise / std::sqrt(static_cast<double>(kept));
-    const double restMean = all / kept + axis.drift * (time - times / kept);
-    if (axis.judging) {
-        // The last correction is judged on enough frames to see it through the scatter of
-        // both the reading before it and the frames after it; no other starts before. A
-        // knock voids the judgement, and a test voided so is sent again.
-        if (knocked) {
-            axis.judging = false;
-            axis.testing = axis.testing || axis.testPulse;
-        }
-        const double sigma = std::sqrt(restScatter * restScatter + axis.beforeScatter * axis.beforeScatter);
-        // Frames are awaited until the move that would decide can be told from seeing.
-        const double size = std::abs(axis.pulseSize);
-        const bool clear = axis.testPulse ? kTestScatter * sigma < (1.0 + kTestWrongShare) * size
-                                          : kLooksWrongScatter * sigma < kPlainlyWrongShare * size;
-        if (axis.judging && !clear &&
-            time - axis.quietFrom < kJudgeWait && std::abs(mean) < kFarScatter * kFarBands * m_timing.band)
-            return false;
-        if (axis.judging)
-            Judge(axis, all / kept, times / kept, sigma);
-        if (axis.testing && !knocked) {
-            // A test goes at once, from the frames just judged.
-            estimate = restMean;
-            scatter = restScatter;
-        }
-    }
-    if (m_event == PreciseEvent::Runaway)
-        return false;
+    RestReading rest;
+    rest.mean = all / kept;
+    rest.time = times / kept;
+    rest.now = rest.mean + axis.drift * (time - rest.time);
+    rest.scatter = axis.noise / std::sqrt(static_cast<double>(kept));
+    rest.knocked = highest - lowest > kFitJump + kFarScatter * axis.noise;
+    return rest;
+}
 
+bool CPreciseGuider::JudgeLast(Axis& axis, double time, const Estimate& estimate, const RestReading& rest)
+{
+    // The last correction is judged on enough frames to see it through the scatter of
+    // both the reading before it and the frames after it; no other starts before. A
+    // knock voids the judgement, and a test voided so is sent again.
+    if (rest.knocked) {
+        axis.judging = false;
+        axis.testing = axis.testing || axis.testPulse;
+        return true;
+    }
+    const double sigma = std::sqrt(rest.scatter * rest.scatter + axis.beforeScatter * axis.beforeScatter);
+    // Frames are awaited until the move that would decide can be told from seeing.
+    const double size = std::abs(axis.pulseSize);
+    const bool clear = axis.testPulse ? kTestScatter * sigma < (1.0 + kTestWrongShare) * size
+                                      : kLooksWrongScatter * sigma < kPlainlyWrongShare * size;
+    if (!clear && time - axis.quietFrom < kJudgeWait &&
+        std::abs(estimate.mean) < kFarScatter * kFarBands * m_timing.band)
+        return false;
+    Judge(axis, rest.mean, rest.time, sigma);
+    return true;
+}
+
+bool CPreciseGuider::Plan(Axis& axis, double time, const Estimate& estimate, const RestReading& rest)
+{
     // Where the error will be when the box acts on a command sent now.
-    const double coming = estimate + axis.drift * m_latency;
-    const double band = std::max(m_timing.band, kDueScatter * scatter);
+    const double coming = estimate.error + axis.drift * m_latency;
+    const double band = std::max(m_timing.band, kDueScatter * estimate.scatter);
     double move = 0.0;
     if (axis.testing) {
         // A correction looked wrong: a pulse of known length towards the reference, big
         // enough to be read through the scatter, tells whether the directions are wrong.
-        move = (coming < 0.0 ? -1.0 : 1.0) * std::clamp(kTestScatter * scatter, kTestMove, kMaxTestMove);
+        move = (coming < 0.0 ? -1.0 : 1.0) * std::clamp(kTestScatter * estimate.scatter, kTestMove, kMaxTestMove);
     } else {
         const double side = std::abs(axis.drift) > kNoDrift ? Sign(axis.drift) : 0.0;
         const bool due = side != 0.0 ? coming * side >= band : std::abs(coming) >= band;
-        if (!due && std::abs(coming) < std::max(kFarBands * band, kFarScatter * scatter))
+        if (!due && std::abs(coming) < std::max(kFarBands * band, kFarScatter * estimate.scatter))
             return false;
         // Aim past zero against the drift, and add what it brings while the correction runs.
         const double aim = m_lost ? 0.0 : -std::clamp(axis.drift * m_timing.leadTime, -band, band) - axis.aimBias;
@@ -388,12 +412,10 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
         if (!axis.confirmed)
             move = std::clamp(move, -kProbeMove, kProbeMove);
     }
-    axis.reversing = axis.lastSign != 0.0 && Sign(move) != axis.lastSign;
-    if (axis.reversing) {
-        move += Sign(move) * axis.backlash;
-        // What the play takes is not known to the line: it starts again, keeping the drift.
-        axis.fitW = 0.0;
-    }
+    move = axis.backlash.Plan(move);
+    // What the play takes is not known to the line: it starts again, keeping the drift.
+    if (axis.backlash.Reversing())
+        axis.line.Restart();
     const double duration = std::min(std::abs(move) / axis.rate, m_timing.maxPulse);
     if (duration < m_timing.minPulse)
         return false;
@@ -405,14 +427,14 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
     axis.testing = false;
     // Judged from the frames at rest where they are steady, since a lone frame's seeing
     // could hide the correction's effect.
-    const bool fromRest = !knocked && restScatter < scatter;
-    axis.beforeError = fromRest ? restMean : estimate;
-    axis.beforeScatter = fromRest ? restScatter : scatter;
+    const bool fromRest = !rest.knocked && rest.scatter < estimate.scatter;
+    axis.beforeError = fromRest ? rest.now : estimate.error;
+    axis.beforeScatter = fromRest ? rest.scatter : estimate.scatter;
     axis.beforeDrift = axis.drift;
     axis.beforeTime = time;
     axis.pulseSize = Sign(move) * duration * axis.rate;
     axis.corrected += axis.pulseSize;
-    axis.lastSign = Sign(move);
+    axis.backlash.Sent(move);
     return true;
 }
 
@@ -429,7 +451,7 @@ void CPreciseGuider::LearnLatency(const Axis& axis, double time, double error)
     const double latency = time - axis.beforeTime - done / axis.rate;
     if (latency < 0.0 || latency > kLongestLatency)
         return;
-    m_latency = m_latencyKnown ? 0.8 * m_latency + 0.2 * latency : latency;
+    m_latency = m_latencyKnown ? (1.0 - kLatencyShare) * m_latency + kLatencyShare * latency : latency;
     m_latencyKnown = true;
 }
 
@@ -442,11 +464,8 @@ void CPreciseGuider::Judge(Axis& axis, double estimate, double time, double sigm
     // The drift as known before the correction: a correction gone wrong bends the line.
     const double moved = (estimate - axis.beforeError - axis.beforeDrift * (time - axis.beforeTime)) * Sign(axis.pulseSize);
     const double size = std::abs(axis.pulseSize);
-    if (axis.reversing && scatter < kSteadyScatter * kFarScatter) {
-        const double shortfall = size + moved;  // moved is negative when it came back
-        if (shortfall > 0.0 && shortfall < kMaxBacklash)
-            axis.backlash = 0.5 * (axis.backlash + shortfall);
-    }
+    if (axis.backlash.Reversing() && scatter < kSteadyScatter * kFarScatter)
+        axis.backlash.Learn(size, -moved);  // moved is negative when it came back
     // A jump far larger than the correction could make is the tube knocked, not the
     // correction: it says nothing of the directions. A test voided so is sent again.
     if (moved > kKnockShare * size + scatter) {

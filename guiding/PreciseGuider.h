@@ -24,6 +24,8 @@
 // A plain object fed numbers: the caller hands it every tracked frame's limb errors and,
 // when it asks, the disc's centre; it answers the commands to send, and when its next
 // STOP is due.
+#include "guiding/BacklashEstimate.h"
+#include "guiding/DriftLine.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
 #include "settings/MotionCommand.h"
@@ -97,6 +99,9 @@ public:
     double ErrorRows() const { return m_rows.lastError; }
 
 private:
+    // The drift's line forgets with this time constant, seconds.
+    static constexpr double kDriftMemory = 20.0;
+
     struct Axis {
         MotionCommand plus = MotionCommand::RaPlus;  // brings back a positive error
         double rate = 0.0;
@@ -110,8 +115,7 @@ private:
         // The drift: a straight line, forgetting slowly, through the error plus every
         // correction sent so far, read only once each correction is complete.
         double corrected = 0.0;
-        double fitOrigin = 0.0;
-        double fitW = 0.0, fitT = 0.0, fitTT = 0.0, fitD = 0.0, fitTD = 0.0, fitLast = 0.0;
+        CDriftLine line{kDriftMemory};
         int offLine = 0;  // readings in a row far off the line, not yet taken into it
         double drift = 0.0;
         bool driftKnown = false;
@@ -127,21 +131,47 @@ private:
         bool testing = false;    // the next correction is a test of the directions
         bool testPulse = false;  // the correction judged is such a test
         bool confirmed = false;  // a correction on this axis has been seen to bring it back
-        // The gears' play: what a correction that reverses the last one loses, learnt
-        // from the shortfall of such corrections and added to the next.
-        double lastSign = 0.0;
-        bool reversing = false;
-        double backlash = 0.0;
+        CBacklashEstimate backlash;
         double noise = 0.0;  // the frame-to-frame scatter of the readings, pixels
         int steps = 0;       // frame-to-frame steps seen
         double lastError = 0.0;
     };
 
+    // The error now from the frames averaged, and its scatter.
+    struct Estimate {
+        double mean = 0.0;      // their mean, brought forward to now along the drift
+        double error = 0.0;     // the mean, or the drift's line where seeing shakes the frames
+        double scatter = 0.0;
+    };
+    // The frames read since the axis came to rest.
+    struct RestReading {
+        double mean = 0.0;      // their mean, at their mean time
+        double time = 0.0;
+        double now = 0.0;       // their mean brought forward to now along the drift
+        double scatter = 0.0;
+        bool knocked = false;   // a jump among them: the tube was knocked
+    };
+
     void ResetAxis(Axis& axis, double time) const;
+    // While the limbs hold: true when this frame's limb errors are to be corrected.
+    bool FollowLimbs(double time, AxisError columns, AxisError rows, const std::optional<DiscCentre>& disc,
+                     GuideCommands& commands);
+    // While they are lost: true when this frame is to be corrected, on the disc's errors in
+    // the limbs' place until the limbs agree with it again.
+    bool FollowDisc(double time, AxisError& columns, AxisError& rows, const std::optional<DiscCentre>& disc,
+                    GuideCommands& commands);
+    void CorrectAxes(double time, AxisError columns, AxisError rows, GuideCommands& commands);
     // A reading of one axis; true when a correction starts now.
     bool Update(Axis& axis, double time, double error);
-    void Judge(Axis& axis, double estimate, double time, double scatter);
-    void AddToFit(Axis& axis, double time, double disturbance) const;
+    void Sample(Axis& axis, double time, double error) const;
+    void FollowDrift(Axis& axis, double time, double disturbance) const;
+    Estimate EstimateError(const Axis& axis, double time) const;
+    RestReading ReadRest(const Axis& axis, double time) const;
+    // False while the last correction's result cannot yet be told from seeing.
+    bool JudgeLast(Axis& axis, double time, const Estimate& estimate, const RestReading& rest);
+    void Judge(Axis& axis, double estimate, double time, double sigma);
+    // True when a correction starts now.
+    bool Plan(Axis& axis, double time, const Estimate& estimate, const RestReading& rest);
     void LearnLatency(const Axis& axis, double time, double error);
     void EnterLost(double time, GuideCommands& commands);
     void Raise(PreciseEvent event);
@@ -161,6 +191,6 @@ private:
     double m_lostSince = 0.0;
     std::optional<DiscCentre> m_discZero;  // the disc's centre with both limbs at zero
     double m_lastDisc = 0.0;
-    double m_discReadAt = -1e9;
+    std::optional<double> m_discReadAt;  // none until the disc is first looked for
     PreciseEvent m_event = PreciseEvent::None;
 };

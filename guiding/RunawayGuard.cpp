@@ -7,11 +7,6 @@
 
 namespace {
 
-bool CorrectsColumns(MotionCommand command)
-{
-    return command == MotionCommand::RaPlus || command == MotionCommand::RaMinus;
-}
-
 // The tracker's + corrections bring back a positive shift.
 int CorrectionSign(MotionCommand command)
 {
@@ -100,7 +95,7 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
 
     // This frame shows what the runs' corrections have done so far.
     const bool correcting = trackerCommand != MotionCommand::Stop;
-    const int calledAxis = CorrectsColumns(trackerCommand) ? 0 : 1;
+    const int calledAxis = IsRa(trackerCommand) ? 0 : 1;
     for (int axis = 0; axis < 2; ++axis) {
         Run& run = m_runs[axis];
         if (run.command == MotionCommand::Stop)
@@ -159,18 +154,18 @@ void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
     run.startH = m_quiet.MiddleH();
     // Along its own axis the run starts no nearer than the frame that called for it saw
     // the limb: a search that strayed on the frames before cannot make it look pushed away.
-    int& along = CorrectsColumns(command) ? run.startW : run.startH;
-    const int called = CorrectsColumns(command) ? m_quiet.NewestW() : m_quiet.NewestH();
+    int& along = IsRa(command) ? run.startW : run.startH;
+    const int called = IsRa(command) ? m_quiet.NewestW() : m_quiet.NewestH();
     along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
     // Fewer frames since the last correction, or a leap among them, cannot tell where the
     // other axis stands: it counts from the next frames that can.
-    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(CorrectsColumns(command) ? 1 : 0))
+    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(IsRa(command) ? 1 : 0))
         run.acrossWait = kRunawaySettle;
 }
 
 void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost)
 {
-    const bool otherCorrected = trackerCommand != MotionCommand::Stop && CorrectsColumns(trackerCommand) != (axis == 0);
+    const bool otherCorrected = trackerCommand != MotionCommand::Stop && IsRa(trackerCommand) != (axis == 0);
     const int across = axis == 0 ? 1 : 0;
     // Once the run looks wrong, a leap is the search losing the limb that runs away.
     const bool leapt = run.AcrossCounts() && !lost && run.wrongFrames == 0 && m_recent.Jumped(across);
@@ -192,7 +187,7 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
 
 bool CRunawayGuard::GoneWrong(const Run& run, double time) const
 {
-    const bool columns = CorrectsColumns(run.command);
+    const bool columns = IsRa(run.command);
     const int sign = CorrectionSign(run.command);
     const int nowW = m_recent.MiddleW();
     const int nowH = m_recent.MiddleH();
@@ -207,7 +202,7 @@ bool CRunawayGuard::GoneWrong(const Run& run, double time) const
 // The limb ran out of the search on the side the correction pushes it to, or across.
 bool CRunawayGuard::LostWherePushed(const Run& run, int shiftW, int shiftH) const
 {
-    const bool columns = CorrectsColumns(run.command);
+    const bool columns = IsRa(run.command);
     const int along = columns ? shiftW : shiftH;
     const int across = columns ? shiftH : shiftW;
     if (along == CorrectionSign(run.command) * kMaxShift)

@@ -9,6 +9,25 @@ enum class MotionCommand { DecMinus, DecPlus, RaMinus, RaPlus, Stop };
 
 constexpr std::size_t kMotionCommandCount = 5;
 
+// The same axis, the other way; STOP stays STOP.
+constexpr MotionCommand Opposite(MotionCommand command)
+{
+    switch (command) {
+    case MotionCommand::RaPlus: return MotionCommand::RaMinus;
+    case MotionCommand::RaMinus: return MotionCommand::RaPlus;
+    case MotionCommand::DecPlus: return MotionCommand::DecMinus;
+    case MotionCommand::DecMinus: return MotionCommand::DecPlus;
+    case MotionCommand::Stop: break;
+    }
+    return MotionCommand::Stop;
+}
+
+// A motion of the RA axis: the tracker's corrections of the columns, or a mount command.
+constexpr bool IsRa(MotionCommand command)
+{
+    return command == MotionCommand::RaPlus || command == MotionCommand::RaMinus;
+}
+
 struct MotionCommandSet {
     std::array<std::string, kMotionCommandCount> strings;
 

@@ -5,8 +5,24 @@
 
 #include <cmath>
 
+namespace {
+
+TelescopeSetup TelescopeOf(const BenchSetup& setup)
+{
+    TelescopeSetup telescope;
+    telescope.raPlus = setup.raPlus;
+    telescope.decPlus = setup.decPlus;
+    telescope.drift = setup.drift;
+    telescope.seeing = setup.jitterSigma;
+    telescope.boxAnswers = setup.boxAnswers;
+    return telescope;
+}
+
+}  // namespace
+
 CCalibrationBench::CCalibrationBench(const BenchSetup& setup)
     : m_setup(setup),
+      m_telescope(TelescopeOf(setup)),
       m_renderer(5, [&setup] {
           SunAppearance sun;
           sun.radius = setup.discRadius;
@@ -26,15 +42,9 @@ void CCalibrationBench::Run()
             break;
         }
         if (time < m_setup.framesStopAt) {
-            double x = m_commanded.columns + m_drifted.columns;
-            double y = m_commanded.rows + m_drifted.rows;
-            if (m_setup.jitterSigma > 0.0) {
-                x += m_setup.jitterSigma * m_normal(m_random);
-                y += m_setup.jitterSigma * m_normal(m_random);
-            }
-            if (time >= m_setup.discGoneAt)
-                x += 400.0;
-            m_renderer.Render(x, y, *m_frame);
+            const PicturePoint seen = m_telescope.Look();
+            const double x = time >= m_setup.discGoneAt ? seen.x + 400.0 : seen.x;
+            m_renderer.Render(x, seen.y, *m_frame);
             const DiscMeasurement disc = MeasureDiscBgr(m_frame->data(), m_frame->size(),
                                                         CSunRenderer::kWidth, CSunRenderer::kHeight);
             const DiscDiameter diameter =
@@ -45,16 +55,17 @@ void CCalibrationBench::Run()
             Apply(m_calibration.OnFrame(time, disc, diameter), time);
         }
         // A clock tick between frames, as a timer would give.
-        Advance(kFrameInterval / 2);
+        m_telescope.AdvanceTo(time + kFrameInterval / 2);
         Apply(m_calibration.OnTick(time + kFrameInterval / 2), time + kFrameInterval / 2);
-        Advance(kFrameInterval / 2);
         time += kFrameInterval;
+        m_telescope.AdvanceTo(time);
     }
 }
 
 double CCalibrationBench::CommandedDistance() const
 {
-    return std::hypot(m_commanded.columns, m_commanded.rows);
+    const PicturePoint commanded = m_telescope.Commanded();
+    return std::hypot(commanded.x, commanded.y);
 }
 
 void CCalibrationBench::Apply(const std::optional<MotionCommand>& answer, double time)
@@ -62,21 +73,5 @@ void CCalibrationBench::Apply(const std::optional<MotionCommand>& answer, double
     if (!answer)
         return;
     m_commands.push_back({time, *answer});
-    if (!m_setup.boxAnswers)
-        return;
-    switch (*answer) {
-    case MotionCommand::RaPlus: m_ra = 1; break;
-    case MotionCommand::RaMinus: m_ra = -1; break;
-    case MotionCommand::DecPlus: m_dec = 1; break;
-    case MotionCommand::DecMinus: m_dec = -1; break;
-    case MotionCommand::Stop: m_ra = m_dec = 0; break;
-    }
-}
-
-void CCalibrationBench::Advance(double dt)
-{
-    m_commanded.columns += (m_ra * m_setup.raPlus.columns + m_dec * m_setup.decPlus.columns) * dt;
-    m_commanded.rows += (m_ra * m_setup.raPlus.rows + m_dec * m_setup.decPlus.rows) * dt;
-    m_drifted.columns += m_setup.drift.columns * dt;
-    m_drifted.rows += m_setup.drift.rows * dt;
+    m_telescope.Send(*answer);
 }

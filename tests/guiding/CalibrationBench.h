@@ -1,15 +1,14 @@
 #pragma once
-// A small telescope for calibration tests: the simulated Sun drawn where a mount with
-// chosen axis motions, drift and seeing puts it, measured each frame and fed to the
-// calibration, whose answers drive the axes as the control box would. Every answered
-// command is recorded.
+// Calibration on the model telescope: the simulated Sun drawn where the telescope's
+// picture is, measured each frame and fed to the calibration, whose answers go to the
+// box. Every answered command is recorded.
 #include "guiding/Calibration.h"
 #include "sim/SunRenderer.h"
+#include "tests/guiding/support/ModelTelescope.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 struct BenchSetup {
@@ -49,17 +48,11 @@ public:
 
 private:
     void Apply(const std::optional<MotionCommand>& answer, double time);
-    void Advance(double dt);
 
     BenchSetup m_setup;
+    CModelTelescope m_telescope;
     CCalibration m_calibration;
     CSunRenderer m_renderer;
     std::unique_ptr<std::array<std::uint8_t, CSunRenderer::kFrameBytes>> m_frame;
-    std::mt19937 m_random{7};
-    std::normal_distribution<double> m_normal;
-    int m_ra = 0;
-    int m_dec = 0;
-    PictureMotion m_commanded;  // the integral of the axis motions
-    PictureMotion m_drifted;
     std::vector<AnsweredCommand> m_commands;
 };

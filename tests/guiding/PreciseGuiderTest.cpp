@@ -3,14 +3,13 @@
 // on exact time, ending each correction when the guider says, so every figure below is
 // the guider's own.
 #include "guiding/PreciseGuider.h"
+#include "tests/guiding/support/ModelTelescope.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <numbers>
-#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,16 +25,25 @@ struct Scene {
     double backlash = 2.0;
     double seeing = 0.0;
     bool reversedColumns = false;  // the mount's RA runs the other way than the guider believes
-    // Gusts shake the picture by this many pixels for a few frames, at random moments and
-    // often just after a correction ends.
     double gust = 0.0;
     unsigned seed = 7;
     BoxKind box = BoxKind::BothAxes;  // the box's kind, and the guider is told it
 };
 
-constexpr int kGustFrames = 3;
-constexpr double kGustChance = 0.005;       // per frame: about one every 13 s
-constexpr double kGustAfterStopChance = 0.2;
+TelescopeSetup TelescopeOf(const Scene& scene)
+{
+    TelescopeSetup setup;
+    setup.raPlus = {scene.reversedColumns ? scene.rate : -scene.rate, 0.0};
+    setup.decPlus = {0.0, -scene.rate};
+    setup.drift = {scene.driftX, scene.driftY};
+    setup.backlash = scene.backlash;
+    setup.latency = scene.latencyFrames * kFrame;
+    setup.box = scene.box;
+    setup.seeing = scene.seeing;
+    setup.gust = scene.gust;
+    setup.seed = scene.seed;
+    return setup;
+}
 
 // The guide rates the calibration would have measured for the scene.
 GuideRates RatesOf(const Scene& scene)
@@ -43,55 +51,54 @@ GuideRates RatesOf(const Scene& scene)
     return GuideRates{scene.rate, scene.rate};
 }
 
-class CModelTelescope {
+// The precise guider on the model telescope: each frame's limb errors and, when asked, the
+// disc go to the guider, and its commands to the box, each STOP at the deadline it gave.
+class CPreciseLoop {
 public:
-    explicit CModelTelescope(const Scene& scene) : m_scene(scene), m_random(scene.seed) {}
+    explicit CPreciseLoop(const Scene& scene) : m_scene(scene), m_telescope(TelescopeOf(scene)) {}
 
     void Run(double seconds)
     {
-        const double end = m_time + seconds;
-        while (m_time < end - kFrame / 2)
+        const double end = Time() + seconds;
+        while (Time() < end - kFrame / 2)
             Frame();
     }
 
     void Start()
     {
-        m_guider.Start(m_time, {}, RatesOf(m_scene), m_average, m_scene.box);
+        m_guider.Start(Time(), {}, RatesOf(m_scene), m_average, m_scene.box);
     }
 
     void Frame()
     {
-        const double shakeX = m_scene.seeing > 0.0 ? m_scene.seeing * m_normal(m_random) : 0.0;
-        const double shakeY = m_scene.seeing > 0.0 ? m_scene.seeing * m_normal(m_random) : 0.0;
-        Gust();
-        const double seenX = m_x + shakeX + (m_gustFrames > 0 ? m_gustX : 0.0);
-        const double seenY = m_y + shakeY + (m_gustFrames > 0 ? m_gustY : 0.0);
-        const AxisError columns{std::abs(seenX) < kSearch && m_limbsVisible, seenX};
-        const AxisError rows{std::abs(seenY) < kSearch && m_limbsVisible, seenY};
+        const double time = Time();
+        const PicturePoint seen = m_telescope.Look();
+        const AxisError columns{std::abs(seen.x) < kSearch && m_limbsVisible, seen.x};
+        const AxisError rows{std::abs(seen.y) < kSearch && m_limbsVisible, seen.y};
         std::optional<DiscCentre> disc;
-        if (m_guider.DiscWanted(m_time) && m_discVisible)
-            disc = DiscCentre{160.0 + seenX, 120.0 + seenY};
-        Send(m_guider.OnFrame(m_time, columns, rows, disc));
-        m_frames.push_back({m_time, m_x, m_y});
-        const double next = m_time + kFrame;
+        if (m_guider.DiscWanted(time) && m_discVisible)
+            disc = DiscCentre{160.0 + seen.x, 120.0 + seen.y};
+        Send(m_guider.OnFrame(time, columns, rows, disc));
+        m_frames.push_back({time, X(), Y()});
+        const double next = time + kFrame;
         while (true) {
             const std::optional<double> deadline = m_guider.NextDeadline();
             if (!deadline || *deadline >= next)
                 break;
-            AdvanceTo(std::max(*deadline, m_time));
-            Send(m_guider.OnTime(m_time));
+            m_telescope.AdvanceTo(std::max(*deadline, Time()));
+            Send(m_guider.OnTime(Time()));
         }
-        AdvanceTo(next);
+        m_telescope.AdvanceTo(next);
         const PreciseEvent event = m_guider.TakeEvent();
         if (event != PreciseEvent::None)
-            m_events.push_back({m_time, event});
+            m_events.push_back({Time(), event});
     }
 
-    void Knock(double dx, double dy)
-    {
-        m_x += dx;
-        m_y += dy;
-    }
+    void Knock(double dx, double dy) { m_telescope.Knock(dx, dy); }
+    double Time() const { return m_telescope.Time(); }
+    // Where the mount points.
+    double X() const { return m_telescope.Pointing().x; }
+    double Y() const { return m_telescope.Pointing().y; }
 
     struct Sample {
         double time, x, y;
@@ -112,104 +119,18 @@ public:
     bool m_limbsVisible = true;
     bool m_discVisible = true;
     int m_average = 1;
-    double m_time = 0.0;
-    double m_x = 0.0;
-    double m_y = 0.0;
 
 private:
-    struct Axis {
-        int direction = 0;
-        double motor = 0.0;  // the motor's travel; the tube follows it through the play
-        double tube = 0.0;
-    };
-
-    void Gust()
-    {
-        const bool afterStop = m_stopped;
-        m_stopped = false;
-        if (m_gustFrames > 0) {
-            --m_gustFrames;
-            return;
-        }
-        if (m_scene.gust <= 0.0)
-            return;
-        const double chance = afterStop ? kGustAfterStopChance : kGustChance;
-        if (m_uniform(m_random) >= chance)
-            return;
-        const double angle = 2.0 * std::numbers::pi * m_uniform(m_random);
-        m_gustX = m_scene.gust * std::cos(angle);
-        m_gustY = m_scene.gust * std::sin(angle);
-        m_gustFrames = kGustFrames;
-    }
-
     void Send(const GuideCommands& commands)
     {
         for (int i = 0; i < commands.count; ++i) {
-            m_stopped = m_stopped || commands.items[i] == MotionCommand::Stop;
-            m_sent.push_back({m_time, commands.items[i]});
-            m_pending.push_back({m_time + m_scene.latencyFrames * kFrame, commands.items[i]});
-        }
-    }
-
-    void Apply(MotionCommand command)
-    {
-        // A box that runs one command at a time ends the other axis's motion.
-        if (m_scene.box == BoxKind::OneAtATime)
-            m_ra.direction = m_dec.direction = 0;
-        switch (command) {
-        case MotionCommand::RaPlus: m_ra.direction = 1; break;
-        case MotionCommand::RaMinus: m_ra.direction = -1; break;
-        case MotionCommand::DecPlus: m_dec.direction = 1; break;
-        case MotionCommand::DecMinus: m_dec.direction = -1; break;
-        case MotionCommand::Stop: m_ra.direction = m_dec.direction = 0; break;
-        }
-    }
-
-    // Moves the tube along one axis by dt of its motor, through the gears' play.
-    double Drive(Axis& axis, double dt) const
-    {
-        axis.motor += axis.direction * m_scene.rate * dt;
-        const double half = m_scene.backlash / 2.0;
-        const double before = axis.tube;
-        axis.tube = std::clamp(axis.tube, axis.motor - half, axis.motor + half);
-        return axis.tube - before;
-    }
-
-    void AdvanceTo(double time)
-    {
-        while (m_time < time) {
-            double step = time - m_time;
-            if (!m_pending.empty() && m_pending.front().time <= m_time) {
-                Apply(m_pending.front().command);
-                m_pending.pop_front();
-                continue;
-            }
-            if (!m_pending.empty())
-                step = std::min(step, m_pending.front().time - m_time);
-            const double ra = Drive(m_ra, step);
-            const double dec = Drive(m_dec, step);
-            // RA+ and DEC+ move the picture towards smaller columns and rows.
-            m_x += m_scene.driftX * step - (m_scene.reversedColumns ? -ra : ra);
-            m_y += m_scene.driftY * step - dec;
-            m_time += step;
-        }
-        while (!m_pending.empty() && m_pending.front().time <= m_time) {
-            Apply(m_pending.front().command);
-            m_pending.pop_front();
+            m_sent.push_back({Time(), commands.items[i]});
+            m_telescope.Send(commands.items[i]);
         }
     }
 
     Scene m_scene;
-    std::mt19937 m_random;
-    std::normal_distribution<double> m_normal;
-    std::uniform_real_distribution<double> m_uniform;
-    int m_gustFrames = 0;
-    double m_gustX = 0.0;
-    double m_gustY = 0.0;
-    bool m_stopped = false;  // a correction ended since the last frame
-    std::deque<Sent> m_pending;
-    Axis m_ra;
-    Axis m_dec;
+    CModelTelescope m_telescope;
 };
 
 struct Figures {
@@ -218,7 +139,7 @@ struct Figures {
     int reversals = 0;
 };
 
-Figures Measure(const CModelTelescope& model, double from)
+Figures Measure(const CPreciseLoop& model, double from)
 {
     Figures figures;
     int frames = 0;
@@ -240,7 +161,7 @@ Figures Measure(const CModelTelescope& model, double from)
         if (sent.command == MotionCommand::Stop) {
             raEnded = decEnded = sent.time;
         } else if (sent.time >= from) {
-            const bool ra = sent.command == MotionCommand::RaPlus || sent.command == MotionCommand::RaMinus;
+            const bool ra = IsRa(sent.command);
             MotionCommand& last = ra ? lastRa : lastDec;
             const double ended = ra ? raEnded : decEnded;
             if (last != MotionCommand::Stop && sent.command == Opposite(last) && sent.time - ended < 1.0)
@@ -251,7 +172,7 @@ Figures Measure(const CModelTelescope& model, double from)
             ++changes;
         previous = sent.command;
     }
-    const double minutes = (model.m_time - from) / 60.0;
+    const double minutes = (model.Time() - from) / 60.0;
     figures.changesPerMinute = changes / minutes;
     return figures;
 }
@@ -275,7 +196,7 @@ TEST(PreciseGuider, HoldsTheLimbUnderEverySteadyScene)
                 scenes.push_back(scene);
             }
     for (const Scene& scene : scenes) {
-        CModelTelescope model(scene);
+        CPreciseLoop model(scene);
         model.Start();
         model.Run(600.0);
         const Figures figures = Measure(model, kSettling);
@@ -304,7 +225,7 @@ TEST(PreciseGuider, DoesNotChaseSeeing)
         Scene scene;
         scene.seeing = c.seeing;
         scene.latencyFrames = c.latencyFrames;
-        CModelTelescope model(scene);
+        CPreciseLoop model(scene);
         model.m_average = c.average;
         model.Start();
         model.Run(600.0);
@@ -335,10 +256,10 @@ TEST(PreciseGuider, ComesBackFromKnocks)
     const Direction directions[] = {{1.0, 0.0}, {0.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -0.5}, {-0.5, -1.0}};
     for (double size : {6.0, 10.0, 13.0, 20.0, 40.0}) {
         for (const Direction& direction : directions) {
-            CModelTelescope model(Scene{});
+            CPreciseLoop model(Scene{});
             model.Start();
             model.Run(20.0);
-            const double knockedAt = model.m_time;
+            const double knockedAt = model.Time();
             model.Knock(size * direction.x, size * direction.y);
             model.Run(30.0);
             // Back: within 1 px on both axes, and staying there for a second.
@@ -382,14 +303,14 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
         Scene scene;
         scene.reversedColumns = true;
         scene.seeing = seeing;
-        CModelTelescope model(scene);
+        CPreciseLoop model(scene);
         model.Start();
         model.Run(20.0);
         ASSERT_EQ(model.m_events.size(), 1u) << seeing;
         EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway);
         EXPECT_LT(model.m_events[0].time, 10.0);
         for (const auto& sent : model.m_sent) {
-            if (sent.command == MotionCommand::RaPlus || sent.command == MotionCommand::RaMinus) {
+            if (IsRa(sent.command)) {
                 EXPECT_LT(model.m_events[0].time - sent.time, within) << seeing;
                 break;
             }
@@ -410,7 +331,7 @@ TEST(PreciseGuider, AKnockIsNotAWrongWayCorrection)
 {
     for (int phase = 0; phase < 40; ++phase) {
         for (bool alongColumns : {true, false}) {
-            CModelTelescope model(Scene{});
+            CPreciseLoop model(Scene{});
             model.Start();
             model.Run(20.0 + phase * kFrame);
             model.Knock(alongColumns ? 6.0 : 0.0, alongColumns ? 0.0 : -6.0);
@@ -419,7 +340,7 @@ TEST(PreciseGuider, AKnockIsNotAWrongWayCorrection)
                 ADD_FAILURE() << "phase " << phase << (alongColumns ? " columns" : " rows") << ": event "
                               << static_cast<int>(event.event) << " at " << event.time;
             }
-            EXPECT_LT(std::abs(model.m_x) + std::abs(model.m_y), 2.0) << phase;
+            EXPECT_LT(std::abs(model.X()) + std::abs(model.Y()), 2.0) << phase;
         }
     }
 }
@@ -428,12 +349,12 @@ TEST(PreciseGuider, AKnockIsNotAWrongWayCorrection)
 // stops at once, and guiding gives up three seconds later, STOP last.
 TEST(PreciseGuider, GivesUpOnlyWhenTheDiscIsGone)
 {
-    CModelTelescope model(Scene{});
+    CPreciseLoop model(Scene{});
     model.Start();
     model.Run(10.0);
     model.m_limbsVisible = false;
     model.m_discVisible = false;
-    const double goneAt = model.m_time;
+    const double goneAt = model.Time();
     model.Run(6.0);
     ASSERT_EQ(model.m_events.size(), 2u);
     EXPECT_EQ(model.m_events[0].event, PreciseEvent::LimbLost);
@@ -450,7 +371,7 @@ TEST(PreciseGuider, GivesUpOnlyWhenTheDiscIsGone)
 TEST(PreciseGuider, GivesUpWhenTheLimbsAreNotFoundAgain)
 {
     for (double lostAfter : {0.0, 10.0}) {
-        CModelTelescope model(Scene{});
+        CPreciseLoop model(Scene{});
         model.m_limbsVisible = lostAfter > 0.0;
         model.Start();
         model.Run(lostAfter);
@@ -491,7 +412,7 @@ TEST(PreciseGuider, ACorrectMountIsNeverTakenForARunaway)
             scene.latencyFrames = c.latencyFrames;
             scene.backlash = c.backlash;
             scene.seed = seed;
-            CModelTelescope model(scene);
+            CPreciseLoop model(scene);
             model.m_average = c.average;
             model.Start();
             model.Run(600.0);
@@ -523,10 +444,10 @@ TEST(PreciseGuider, CorrectsOneAxisAtATimeOnABoxThatRunsOneCommand)
             scene.driftY = 1.0;
             scene.latencyFrames = latency;
             scene.box = BoxKind::OneAtATime;
-            CModelTelescope model(scene);
+            CPreciseLoop model(scene);
             model.Start();
             model.Run(60.0);
-            const double knockedAt = model.m_time;
+            const double knockedAt = model.Time();
             model.Knock(knock, -knock);
             model.Run(600.0);
             const std::string what = "latency " + std::to_string(latency) + ", knock " + std::to_string(knock);
@@ -567,12 +488,12 @@ TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
     Scene still;
     still.driftX = still.driftY = 0.0;
     still.backlash = 0.0;
-    CModelTelescope model(still);
+    CPreciseLoop model(still);
     model.Start();
     model.Run(3.0);
     model.Knock(1.5, -3.5);
     const std::size_t before = model.m_sent.size();
-    const double knockedAt = model.m_time;
+    const double knockedAt = model.Time();
     model.Frame();
     ASSERT_EQ(model.m_sent.size(), before + 2);
     EXPECT_EQ(model.m_sent[before].command, MotionCommand::RaPlus);
@@ -591,15 +512,15 @@ TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
     // rows' first correction is held to 2 px until the axis is seen to answer the right way.
     EXPECT_NEAR(model.m_sent[before + 2].time - knockedAt, 0.16, 0.02);
     EXPECT_NEAR(model.m_sent[before + 4].time - knockedAt, 0.2, 0.005);
-    EXPECT_LT(std::abs(model.m_x), 1.0);
-    EXPECT_LT(std::abs(model.m_y), 1.0);
+    EXPECT_LT(std::abs(model.X()), 1.0);
+    EXPECT_LT(std::abs(model.Y()), 1.0);
 }
 
 // Guiding ended mid-correction (the button, the STOP key, a lost link, the program's end):
 // STOP, and nothing is due afterwards.
 TEST(PreciseGuider, StoppingMidCorrectionSaysStop)
 {
-    CModelTelescope model(Scene{});
+    CPreciseLoop model(Scene{});
     model.Start();
     model.Run(3.0);
     model.Knock(8.0, 0.0);
@@ -610,5 +531,5 @@ TEST(PreciseGuider, StoppingMidCorrectionSaysStop)
     EXPECT_EQ(stop.items[0], MotionCommand::Stop);
     EXPECT_EQ(model.m_guider.InForce(), MotionCommand::Stop);
     EXPECT_FALSE(model.m_guider.NextDeadline());
-    EXPECT_EQ(model.m_guider.OnFrame(model.m_time + 0.1, {true, 8.0}, {true, 0.0}, std::nullopt).count, 0);
+    EXPECT_EQ(model.m_guider.OnFrame(model.Time() + 0.1, {true, 8.0}, {true, 0.0}, std::nullopt).count, 0);
 }

@@ -1,6 +1,7 @@
 #include "guiding/GuidingDirections.h"
 #include "guiding/RunawayGuard.h"
 #include "sim/CameraOrientation.h"
+#include "tests/guiding/support/ModelTelescope.h"
 #include "tracking/LimbTracking.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -177,7 +177,8 @@ TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
 
 // A quick model of the guiding loop: the picture drifts and shakes, the tracker's own
 // choice of correction (with its search limit) goes through the guiding directions to a
-// mount whose camera has the given orientation, at 10 px/s, one frame later.
+// mount whose camera has the given orientation, at 10 px/s, on a box that runs the one
+// command it heard last, for a frame.
 struct LoopOutcome {
     std::optional<double> firedAt;
     std::optional<double> firstCorrection;
@@ -199,22 +200,32 @@ int MeasuredShift(double offset)
     return static_cast<int>(std::clamp(std::lround(offset), -15L, 15L));
 }
 
-LoopOutcome RunModelLoop(const LoopSetup& setup)
+TelescopeSetup TelescopeOf(const LoopSetup& setup)
 {
+    constexpr double kGuideRate = 10.0;
     const PictureStep ra = RaPlusStep(setup.camera);
     const PictureStep dec = DecPlusStep(setup.camera);
-    std::mt19937 random(setup.seed);
-    std::normal_distribution<double> normal(0.0, 1.0);
+    TelescopeSetup telescope;
+    telescope.raPlus = {kGuideRate * ra.columns, kGuideRate * ra.rows};
+    telescope.decPlus = {kGuideRate * dec.columns, kGuideRate * dec.rows};
+    telescope.drift = {setup.driftX, setup.driftY};
+    telescope.box = BoxKind::OneAtATime;
+    telescope.seeing = setup.jitterSigma;
+    telescope.seed = setup.seed;
+    return telescope;
+}
+
+LoopOutcome RunModelLoop(const LoopSetup& setup)
+{
+    CModelTelescope telescope(TelescopeOf(setup));
     CRunawayGuard guard;
     LoopOutcome outcome;
-    double x = 0.0;
-    double y = 0.0;
     for (double time = 0.0; time < setup.seconds; time += kFrameInterval) {
-        const double shownX = x + setup.jitterSigma * normal(random);
-        const double shownY = y + setup.jitterSigma * normal(random);
-        const int shiftW = MeasuredShift(shownX);
-        const int shiftH = MeasuredShift(shownY);
-        outcome.largestOffset = std::max({outcome.largestOffset, std::abs(x), std::abs(y)});
+        const PicturePoint shown = telescope.Look();
+        const PicturePoint pointing = telescope.Pointing();
+        const int shiftW = MeasuredShift(shown.x);
+        const int shiftH = MeasuredShift(shown.y);
+        outcome.largestOffset = std::max({outcome.largestOffset, std::abs(pointing.x), std::abs(pointing.y)});
         const MotionCommand chosen = CorrectionFor(shiftW, shiftH);
         if (guard.OnTrackedFrame(time, shiftW, shiftH, chosen)) {
             outcome.firedAt = time;
@@ -222,11 +233,8 @@ LoopOutcome RunModelLoop(const LoopSetup& setup)
         }
         if (chosen != Stop && !outcome.firstCorrection)
             outcome.firstCorrection = time;
-        const MotionCommand sent = MapCorrection(chosen, setup.directions);
-        const int raDirection = sent == RaPlus ? 1 : sent == RaMinus ? -1 : 0;
-        const int decDirection = sent == DecPlus ? 1 : sent == DecMinus ? -1 : 0;
-        x += (setup.driftX + 10.0 * (raDirection * ra.columns + decDirection * dec.columns)) * kFrameInterval;
-        y += (setup.driftY + 10.0 * (raDirection * ra.rows + decDirection * dec.rows)) * kFrameInterval;
+        telescope.Send(MapCorrection(chosen, setup.directions));
+        telescope.AdvanceTo(time + kFrameInterval);
     }
     return outcome;
 }
@@ -249,7 +257,7 @@ GuidingDirections Fitting(const CameraOrientation& camera)
     for (const GuidingDirections& directions : AllDirections()) {
         auto step = [&](MotionCommand tracker) {
             const MotionCommand sent = MapCorrection(tracker, directions);
-            const PictureStep plus = sent == RaPlus || sent == RaMinus ? RaPlusStep(camera) : DecPlusStep(camera);
+            const PictureStep plus = IsRa(sent) ? RaPlusStep(camera) : DecPlusStep(camera);
             const int sign = sent == RaPlus || sent == DecPlus ? 1 : -1;
             return PictureStep{sign * plus.columns, sign * plus.rows};
         };
