@@ -1,6 +1,6 @@
 // What surrounds the tracking step at a real telescope: the guiding directions and their
-// calibration, the runaway guard and the frame watchdog. The logic lives in guiding/;
-// this is the panel's wiring of it.
+// calibration, and the guiding session's clock. The logic lives in guiding/; this is the
+// panel's wiring of it.
 #include "app/VeskoraDlg.h"
 
 #include "app/GuideMonitor.h"
@@ -25,11 +25,6 @@ QString Line(std::string_view text)
     return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool TrackingActive()
-{
-    return g_trackingStore.trackingEnabled != 0 && g_trackingStore.trackingPhase == 4;
-}
-
 }  // namespace
 
 void CVeskoraDlg::StartGuiding()
@@ -38,8 +33,14 @@ void CVeskoraDlg::StartGuiding()
     m_guidingTimer.setInterval(kGuidingTickMs);
     QObject::connect(&m_guidingTimer, &QTimer::timeout, [this] { OnGuidingTick(); });
     m_guidingTimer.start();
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_deadlineTimer, &QTimer::timeout, [this] { OnGuidingDeadline(); });
     LoadGuidingDirections();
     LoadTrackingSettings();
+    m_session->SetDirections(m_guidingDirections);
+    m_session->SetSettings(m_guidingSettings);
+    m_session->SetRates(m_guideRates);
 }
 
 void CVeskoraDlg::LoadGuidingDirections()
@@ -70,8 +71,8 @@ void CVeskoraDlg::LoadGuidingDirections()
 void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
 {
     m_guidingDirections = directions;
-    // A precise session guides with the directions it started with: it starts again.
-    EndLimbWatch();
+    m_session->SetDirections(directions);
+    ArmDeadlineTimer(m_session->NextDeadline());
     if (std::optional<QSettings> side = OpenSideSettings())
         side->setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
 }
@@ -81,32 +82,6 @@ double CVeskoraDlg::GuidingNow() const
     return m_guidingClock ? m_guidingClock() : static_cast<double>(m_guidingElapsed.elapsed()) / 1000.0;
 }
 
-MotionCommand CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand command)
-{
-    const double now = GuidingNow();
-    if (m_frameWatchdog.OnFrame(now))
-        AppendStatus(Line(kWatchdogResumeText));
-    if (!m_limbWatch)
-        StartLimbWatch(now);
-    if (m_precise)
-        return GuidePrecisely(now);
-    ReportDefaultLoss(shiftW, shiftH);
-    if (m_runawayGuard.OnTrackedFrame(now, shiftW, shiftH, command)) {
-        OnRunaway();
-        return MotionCommand::Stop;
-    }
-    const MotionCommand mount = MapCorrection(command, m_guidingDirections);
-    if (SendMotionCommand(mount))
-        m_frameWatchdog.OnCommandSent(now, mount);
-    return mount;
-}
-
-// The corrections push the limb away: stop the mount, end processing, and say what to do.
-void CVeskoraDlg::OnRunaway()
-{
-    EndTrackingFor(kRunawayLogText, kRunawayBoxText);
-}
-
 void CVeskoraDlg::OnCameraPresence(bool present)
 {
     if (present) {
@@ -114,15 +89,13 @@ void CVeskoraDlg::OnCameraPresence(bool present)
         return;
     }
     AppendStatus(Line(kCameraLostText));
-    if (TrackingActive() && m_frameWatchdog.OnCameraLost() && SendMotionCommand(MotionCommand::Stop))
-        AppendStatus(Line(kCameraLostStopText));
+    TellSession(m_session->OnCameraLost());
 }
 
 void CVeskoraDlg::OnGuidingTick()
 {
     const double now = GuidingNow();
-    if (TrackingActive() && m_frameWatchdog.OnTick(now) && SendMotionCommand(MotionCommand::Stop))
-        AppendStatus(Line(kWatchdogStopText));
+    TellSession(m_session->OnTick(now));
     if (m_calibration.Running()) {
         SendCalibrationCommand(m_calibration.OnTick(now));
         OnCalibrationEnded();
@@ -153,8 +126,7 @@ void CVeskoraDlg::StartCalibration()
     }
     if (g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker()))
         ClearDirections();
-    EndLimbWatch();
-    m_frameWatchdog.Reset();
+    EndGuideSession();
     m_calibrationBegan = QDateTime::currentDateTime();
     m_calibration.Start(GuidingNow(),
                         SunApparentDiameter(static_cast<double>(m_calibrationBegan.toMSecsSinceEpoch()) / 1000.0));
@@ -188,7 +160,6 @@ void CVeskoraDlg::OnCalibrationEnded()
         SetGuideRates(GuideRates{ended.raRate, ended.decRate});
         KeepCalibrationFigures(ended);
         m_guideMonitor->TakeCalibration(ended, m_calibrationBegan);
-        m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
         ShowLater(DescribeCalibration(ended) + "\n" + std::string(kCalibrationSavedText),
                   ended.angleWarning || ended.rateWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);

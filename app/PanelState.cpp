@@ -139,10 +139,9 @@ GuidingState CVeskoraDlg::CurrentGuiding() const
         return GuidingState::Off;
     if (g_trackingStore.trackingPhase != 4)
         return GuidingState::ChoosingLimbs;
-    const bool lost = m_precise ? m_preciseTracking.Readout() == kLimbLostReadout : m_defaultLossTold;
-    if (lost)
+    if (m_session->LimbLost())
         return GuidingState::LimbLost;
-    return m_precise ? GuidingState::Precise : GuidingState::Default;
+    return m_session->Precise() ? GuidingState::Precise : GuidingState::Default;
 }
 
 PanelStatus CVeskoraDlg::CurrentStatus() const

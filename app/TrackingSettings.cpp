@@ -94,9 +94,8 @@ void CVeskoraDlg::LoadTrackingSettings()
 void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
 {
     m_guidingSettings = settings;
-    // A session changing mode starts again from its next frame in the new one.
-    if (m_limbWatch && m_precise != PreciseWanted())
-        EndLimbWatch();
+    m_session->SetSettings(settings);
+    ArmDeadlineTimer(m_session->NextDeadline());
     std::optional<QSettings> side = OpenSideSettings();
     if (!side)
         return;
@@ -115,6 +114,7 @@ void CVeskoraDlg::ShowTrackingSettings()
 void CVeskoraDlg::SetGuideRates(const GuideRates& rates)
 {
     m_guideRates = rates;
+    m_session->SetRates(rates);
     std::optional<QSettings> side = OpenSideSettings();
     if (!side)
         return;
@@ -153,6 +153,6 @@ void CVeskoraDlg::AddGuideLogSettings(GuideLogSettings& settings) const
 {
     settings.imageScale = m_imageScale;
     settings.calibration = LogCalibration();
-    if (m_precise)
-        settings.maxDurationMs = static_cast<int>(std::lround(m_preciseTracking.Guider().Timing().maxPulse * 1000.0));
+    if (m_session && m_session->Precise())
+        settings.maxDurationMs = static_cast<int>(std::lround(m_session->MaxPulse() * 1000.0));
 }

@@ -66,6 +66,7 @@ CVeskoraDlg::~CVeskoraDlg()
         g_pMainDlg = nullptr;
         g_pTrackingPanel = nullptr;
     }
+    m_session.reset();  // it writes into the monitor's record
 }
 
 void CVeskoraDlg::DoDataExchange(CDataExchange* pDX)
@@ -83,12 +84,11 @@ BOOL CVeskoraDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    ResetTrackingStore(g_trackingStore);
-    ResetTrackerState(g_trackerState);
+    ResetProcessTracker();
     m_history = std::make_unique<CEventHistory>(GuideLogFolder());
     WatchBoxes();
-    m_guideMonitor = std::make_unique<CGuideMonitor>(
-        g_trackerState, [this](const QString& line) { AppendStatus(line); });
+    m_guideMonitor = std::make_unique<CGuideMonitor>([this](const QString& line) { AppendStatus(line); });
+    m_session = std::make_unique<CGuidingSession>(m_motionLink, m_guideMonitor->Recorder());
     m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
@@ -143,7 +143,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     ShowCameraNotice();
 
     g_pMainDlg = this;
-    g_pTrackingPanel = this;
+    g_pTrackingPanel = &m_trackerPanel;
     // Once the panel stands where it will stay, so that the graph opens beside it.
     if (g_showGuideGraphAtStart)
         QTimer::singleShot(0, GetWidget(), [this] { ShowGuideGraph(); });
@@ -293,14 +293,11 @@ void CVeskoraDlg::OnScreenSetting()
 }
 
 // Tracking that ends sends STOP when its last correction set the mount moving; that STOP
-// ends the readout's motion too.
+// ends the readout's motion too. Switched on again, it resumes on the same limb points.
 void CVeskoraDlg::OnTrackingButton()
 {
     if (ToggleTracking(ProcessTracker()))
         ClearDirections();
-    m_frameWatchdog.Reset();
-    if (g_trackingStore.trackingEnabled != 0)
-        m_runawayGuard.Reset();
     if (g_trackingStore.trackingEnabled == 0)
         EndGuideSession();
 }
@@ -309,16 +306,16 @@ void CVeskoraDlg::OnTrackPointResetButton()
 {
     if (ResetTrackPoints(ProcessTracker()))
         ClearDirections();
-    m_frameWatchdog.Reset();
-    m_runawayGuard.Reset();
     EndGuideSession();
 }
 
-// Tracking has ended, however it ended: the guide log is finished and the session's
-// figures told.
+// Tracking has ended, however it ended: the session stops a motion still in force, the
+// guide log is finished and the session's figures told.
 void CVeskoraDlg::EndGuideSession()
 {
-    EndLimbWatch();
+    if (m_session && m_session->End())
+        ClearDirections();
+    m_deadlineTimer.stop();
     if (m_guideMonitor)
         m_guideMonitor->EndSession();
 }

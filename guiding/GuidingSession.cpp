@@ -22,7 +22,8 @@ void CGuidingSession::SetDirections(const GuidingDirections& directions)
 {
     m_directions = directions;
     // A precise run guides with the directions it started with: it starts again.
-    Halt();
+    if (m_watching)
+        Halt();
 }
 
 void CGuidingSession::SetSettings(const GuidingSettings& settings)
@@ -213,22 +214,23 @@ void CGuidingSession::StopPrecise()
     m_precise = false;
 }
 
-void CGuidingSession::Halt()
+bool CGuidingSession::Halt()
 {
     if (!m_running)
-        return;
+        return false;
     StopPrecise();
-    m_sink.StopIfMoving();
+    return m_sink.StopIfMoving();
 }
 
-void CGuidingSession::End()
+bool CGuidingSession::End()
 {
     if (!m_running)
-        return;
-    Halt();
+        return false;
+    const bool stopped = Halt();
     m_running = false;
     m_watchdog.Reset();
     m_record.EndSession();
+    return stopped;
 }
 
 bool CGuidingSession::LimbLost() const

@@ -94,10 +94,12 @@ public:
     const SessionAnswer& OnCameraLost();
     // The link was lost or closed, or the mode or directions changed: the motion stops
     // (where the sink can still take a STOP) and the precise run ends; the session goes on.
-    void Halt();
+    // True when a STOP went out.
+    bool Halt();
     // The session ends (the operator, the STOP key, exit, calibration): STOP once where a
-    // motion may be in force, the guide record closed once. Nothing when none runs.
-    void End();
+    // motion may be in force, the guide record closed once. Nothing when none runs. True
+    // when a STOP went out.
+    bool End();
 
     bool Running() const { return m_running; }
     bool Precise() const { return m_running && m_precise; }

@@ -21,9 +21,6 @@ public:
         SendMotionCommand(command);
         return command;
     }
-    // The shifts the guide record keeps for the frame just corrected: the tracker's own
-    // unless the panel guided by a finer reading of its own.
-    virtual void RecordedShifts(int& /*shiftW*/, int& /*shiftH*/) const {}
     // Every frame the capture service delivers, before the tracker looks at it.
     virtual void OnFrameArrived(const VIDEOHDR& /*frame*/) {}
     // The camera vanished (false) or came back (true) while the view runs.

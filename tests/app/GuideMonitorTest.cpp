@@ -1,4 +1,4 @@
-// The panel's guide monitor fed tracked frames as the tracker feeds them: one guide log
+// The panel's guide monitor fed tracked frames as the guiding session feeds them: one guide log
 // per session, a folder that cannot be written told once per session while the frames
 // go on being taken, and the summary line when tracking ends.
 #include "app/GuideMonitor.h"
@@ -21,10 +21,10 @@ protected:
     }
     void TearDown() override { SetGuideLogFolder({}); }
 
-    void TrackFrames(int count)
+    static void TrackFrames(CGuideMonitor& monitor, int count)
     {
         for (int i = 0; i < count; ++i)
-            m_state.observer->OnTrackedFrame(i % 9 - 4, 1, MotionCommand::Stop);
+            monitor.Recorder().OnTrackedFrame(i % 9 - 4, 1, MotionCommand::Stop);
     }
 
     int LinesStarting(const QString& start) const
@@ -36,7 +36,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    TrackerState m_state;
     QStringList m_lines;
 };
 
@@ -44,9 +43,8 @@ protected:
 
 TEST_F(GuideMonitorTest, EachSessionGetsItsOwnLogAndOneSummary)
 {
-    CGuideMonitor monitor(m_state, [this](const QString& line) { m_lines << line; });
-    ASSERT_NE(m_state.observer, nullptr);
-    TrackFrames(20);
+    CGuideMonitor monitor([this](const QString& line) { m_lines << line; });
+    TrackFrames(monitor, 20);
     monitor.Drain();
     const QString first = monitor.LogPath();
     EXPECT_TRUE(QFile::exists(first));
@@ -57,7 +55,7 @@ TEST_F(GuideMonitorTest, EachSessionGetsItsOwnLogAndOneSummary)
 
     // The next session, within the same second, gets a file of its own.
     const qint64 firstSize = QFileInfo(first).size();
-    TrackFrames(5);
+    TrackFrames(monitor, 5);
     monitor.EndSession();
     EXPECT_EQ(LinesStarting(QStringLiteral("추적 요약: ")), 2);
     EXPECT_NE(monitor.LogPath(), first);
@@ -72,10 +70,10 @@ TEST_F(GuideMonitorTest, UnwritableFolderIsToldOncePerSessionAndFramesGoOn)
     blocker.close();
     SetGuideLogFolder(QDir(blocker.fileName()).filePath(QStringLiteral("logs")));
 
-    CGuideMonitor monitor(m_state, [this](const QString& line) { m_lines << line; });
+    CGuideMonitor monitor([this](const QString& line) { m_lines << line; });
     const QString failure = QStringLiteral("추적 기록을 쓸 수 없습니다");
     for (int second = 0; second < 3; ++second) {
-        TrackFrames(15);
+        TrackFrames(monitor, 15);
         monitor.Drain();
     }
     EXPECT_EQ(LinesStarting(failure), 1);
@@ -83,18 +81,17 @@ TEST_F(GuideMonitorTest, UnwritableFolderIsToldOncePerSessionAndFramesGoOn)
     EXPECT_EQ(LinesStarting(QStringLiteral("추적 요약: ")), 1);
     EXPECT_TRUE(m_lines.back().contains(QStringLiteral("45프레임"))) << m_lines.back().toStdString();
 
-    TrackFrames(3);
+    TrackFrames(monitor, 3);
     monitor.EndSession();
     EXPECT_EQ(LinesStarting(failure), 2) << "a new session tells it again";
 }
 
-TEST_F(GuideMonitorTest, LeavesTheTrackerAsItFoundItWhenGone)
+TEST_F(GuideMonitorTest, FinishesTheLogWhenGone)
 {
     {
-        CGuideMonitor monitor(m_state, {});
-        TrackFrames(3);
+        CGuideMonitor monitor({});
+        TrackFrames(monitor, 3);
     }
-    EXPECT_EQ(m_state.observer, nullptr);
     const QStringList logs = QDir(m_dir.path()).entryList(QDir::Files);
     ASSERT_EQ(logs.size(), 1);
     QFile log(QDir(m_dir.path()).filePath(logs[0]));
