@@ -25,6 +25,12 @@ QString Line(std::string_view text)
     return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The tracker is switched on and past choosing its limbs: the session watches its frames.
+bool TrackingActive()
+{
+    return g_trackingStore.trackingEnabled != 0 && g_trackingStore.trackingPhase == 4;
+}
+
 }  // namespace
 
 void CVeskoraDlg::StartGuiding()
@@ -89,13 +95,15 @@ void CVeskoraDlg::OnCameraPresence(bool present)
         return;
     }
     AppendStatus(Line(kCameraLostText));
-    TellSession(m_session->OnCameraLost());
+    if (TrackingActive())
+        TellSession(m_session->OnCameraLost());
 }
 
 void CVeskoraDlg::OnGuidingTick()
 {
     const double now = GuidingNow();
-    TellSession(m_session->OnTick(now));
+    if (TrackingActive())
+        TellSession(m_session->OnTick(now));
     if (m_calibration.Running()) {
         SendCalibrationCommand(m_calibration.OnTick(now));
         OnCalibrationEnded();

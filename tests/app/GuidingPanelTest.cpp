@@ -132,8 +132,9 @@ TEST_F(SideFileTest, NoSideFile_DefaultSilently)
     EXPECT_FALSE(StatusText().contains(m_damaged));
 }
 
-// RA+ is sent and the limb runs further away: STOP once, processing off, and a box that
-// stays when the status log line is replaced by the next reply.
+// RA+ is sent and the limb runs further away: STOP once, processing off, the limb points
+// reset for the operator to choose again, and a box that stays when the status log line
+// is replaced by the next reply.
 TEST_F(GuidingPanelTest, RunawayGuard_StopsOnceEndsProcessingAndSaysWhy)
 {
     double t = 0.0;
@@ -144,7 +145,8 @@ TEST_F(GuidingPanelTest, RunawayGuard_StopsOnceEndsProcessingAndSaysWhy)
     ASSERT_FALSE(wire.empty());
     EXPECT_EQ(wire.back(), 'S');
     EXPECT_EQ(wire.find('S'), wire.size() - 1);
-    EXPECT_TRUE(StatusText().endsWith(Line(kRunawayLogText)));
+    EXPECT_TRUE(StatusText().endsWith(Line(kRunawayLogText) + Line(kChooseLimbsAgainText)));
+    EXPECT_EQ(g_trackingStore.trackingPhase, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, kWaitMs));
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{std::string(kRunawayBoxText)});
 }
