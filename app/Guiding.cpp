@@ -101,27 +101,20 @@ void CVeskoraDlg::OnCameraPresence(bool present)
 
 void CVeskoraDlg::OnGuidingTick()
 {
-    const double now = GuidingNow();
-    if (TrackingActive())
-        TellSession(m_session->OnTick(now));
-    if (m_calibration.Running()) {
-        SendCalibrationCommand(m_calibration.OnTick(now));
-        OnCalibrationEnded();
-    }
+    TellSession(m_session->OnTick(GuidingNow(), TrackingActive()));
 }
 
 void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
 {
     RecordFrame(frame);
-    if (!m_calibration.Running())
+    if (!CalibrationRunning())
         return;
     const BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
     const DiscMeasurement disc =
         MeasureDiscBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
     const DiscDiameter diameter =
         MeasureDiscDiameterBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
-    SendCalibrationCommand(m_calibration.OnFrame(GuidingNow(), disc, diameter));
-    OnCalibrationEnded();
+    TellSession(m_session->OnCalibrationFrame(GuidingNow(), disc, diameter));
 }
 
 // Link open, Sun in view: the calibration drives each axis out and back. Tracking stops
@@ -136,33 +129,22 @@ void CVeskoraDlg::StartCalibration()
         ClearDirections();
     EndGuideSession();
     m_calibrationBegan = QDateTime::currentDateTime();
-    m_calibration.Start(GuidingNow(),
-                        SunApparentDiameter(static_cast<double>(m_calibrationBegan.toMSecsSinceEpoch()) / 1000.0));
+    m_session->StartCalibration(
+        GuidingNow(), SunApparentDiameter(static_cast<double>(m_calibrationBegan.toMSecsSinceEpoch()) / 1000.0));
     AppendStatus(Line(kCalibrationStartText));
-}
-
-void CVeskoraDlg::SendCalibrationCommand(std::optional<MotionCommand> command)
-{
-    if (command)
-        SendMotionCommand(*command);
 }
 
 void CVeskoraDlg::CancelCalibration()
 {
-    if (!m_calibration.Running())
-        return;
-    SendCalibrationCommand(m_calibration.Cancel());
-    OnCalibrationEnded();
+    if (m_session && CalibrationRunning())
+        TellSession(m_session->CancelCalibration());
 }
 
+// The session guides with a successful calibration's directions and rates from now on;
+// the panel keeps them in veskora.ini and tells the result.
 void CVeskoraDlg::OnCalibrationEnded()
 {
-    const CalibrationResult& result = m_calibration.Result();
-    if (m_calibration.Running() || result.outcome == CalibrationOutcome::None)
-        return;
-    m_lastCalibration = result;
-    const CalibrationResult& ended = m_lastCalibration;
-    m_calibration = CCalibration();
+    const CalibrationResult& ended = m_session->LastCalibration();
     if (ended.outcome == CalibrationOutcome::Succeeded) {
         SetDirections(ended.directions);
         SetGuideRates(GuideRates{ended.raRate, ended.decRate});

@@ -57,6 +57,8 @@ void CVeskoraDlg::TellSession(const SessionAnswer& answer)
         if (events.Has(line.event))
             AppendStatus(Line(line.text));
     }
+    if (events.Has(SessionEvent::CalibrationDone) || events.Has(SessionEvent::CalibrationEnded))
+        OnCalibrationEnded();
     if (events.Has(SessionEvent::Runaway))
         EndTrackingFor(kRunawayLogText, kRunawayBoxText);
     else if (events.Has(SessionEvent::DiscGone))

@@ -123,17 +123,18 @@ void CVeskoraDlg::ShowCameraNotice()
 
 QString CVeskoraDlg::CalibrationProgress() const
 {
-    if (!m_calibration.Running())
+    const CCalibration& calibration = m_session->Calibration();
+    if (!calibration.Running())
         return {};
-    const std::string_view command = CommandName(m_calibration.InForce());
+    const std::string_view command = CommandName(calibration.InForce());
     return QStringLiteral("%1 %2 px")
         .arg(QString::fromUtf8(command.data(), static_cast<qsizetype>(command.size())))
-        .arg(m_calibration.Moved(), 0, 'f', 1);
+        .arg(calibration.Moved(), 0, 'f', 1);
 }
 
 GuidingState CVeskoraDlg::CurrentGuiding() const
 {
-    if (m_calibration.Running())
+    if (CalibrationRunning())
         return GuidingState::Calibrating;
     if (g_trackingStore.trackingEnabled == 0)
         return GuidingState::Off;

@@ -201,7 +201,7 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
         CAboutDlg about;
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_CALIBRATE) {
-        if (m_calibration.Running())
+        if (CalibrationRunning())
             CancelCalibration();
         else
             StartCalibration();

@@ -115,8 +115,8 @@ public:
     const GuidingDirections& Directions() const { return m_guidingDirections; }
     void SetDirections(const GuidingDirections& directions);
     void StartCalibration();
-    bool CalibrationRunning() const { return m_calibration.Running(); }
-    const CalibrationResult& LastCalibration() const { return m_lastCalibration; }
+    bool CalibrationRunning() const { return m_session->Calibration().Running(); }
+    const CalibrationResult& LastCalibration() const { return m_session->LastCalibration(); }
     // Seconds on the clock guiding runs on; a stepped simulation gives its own.
     void SetGuidingClock(std::function<double()> clock) { m_guidingClock = std::move(clock); }
     // One tick of the guiding timer: the watchdog and calibration's clock.
@@ -206,7 +206,6 @@ private:
     // switched off and its points reset through its own switches, and the operator told.
     void EndTrackingFor(std::string_view logText, std::string_view boxText);
     double GuidingNow() const;
-    void SendCalibrationCommand(std::optional<MotionCommand> command);
     void CancelCalibration();
     void OnCalibrationEnded();
     // A successful calibration's scale and angles, kept beside its rates.
@@ -259,8 +258,6 @@ private:
     std::optional<GuideAngles> m_guideAngles;
     double m_imageScale = 0.0;
     QTimer m_deadlineTimer;
-    CCalibration m_calibration;
-    CalibrationResult m_lastCalibration;
     QDateTime m_calibrationBegan;
     QTimer m_guidingTimer;
     QElapsedTimer m_guidingElapsed;

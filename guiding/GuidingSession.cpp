@@ -175,12 +175,55 @@ void CGuidingSession::TellDefaultLoss(const TrackingStore& store, int shiftW, in
     }
 }
 
-const SessionAnswer& CGuidingSession::OnTick(double now)
+const SessionAnswer& CGuidingSession::OnTick(double now, bool tracking)
 {
     m_answer = SessionAnswer{};
-    if (m_running && m_watchdog.OnTick(now) && m_sink.StopIfMoving())
+    if (tracking && m_running && m_watchdog.OnTick(now) && m_sink.StopIfMoving())
         m_answer.events.Add(SessionEvent::WatchdogStop);
+    if (m_calibration.Running())
+        DriveCalibration(m_calibration.OnTick(now));
     return Answer();
+}
+
+void CGuidingSession::StartCalibration(double now, double sunDiameter)
+{
+    End();
+    m_calibration.Start(now, sunDiameter);
+}
+
+const SessionAnswer& CGuidingSession::OnCalibrationFrame(double now, const DiscMeasurement& disc,
+                                                         const DiscDiameter& diameter)
+{
+    m_answer = SessionAnswer{};
+    if (m_calibration.Running())
+        DriveCalibration(m_calibration.OnFrame(now, disc, diameter));
+    return Answer();
+}
+
+const SessionAnswer& CGuidingSession::CancelCalibration()
+{
+    m_answer = SessionAnswer{};
+    if (m_calibration.Running())
+        DriveCalibration(m_calibration.Cancel());
+    return Answer();
+}
+
+// A successful calibration's directions and rates guide from the next session on.
+void CGuidingSession::DriveCalibration(std::optional<MotionCommand> command)
+{
+    if (command)
+        m_sink.Send(*command, std::nullopt);
+    if (m_calibration.Running() || m_calibration.Result().outcome == CalibrationOutcome::None)
+        return;
+    m_lastCalibration = m_calibration.Result();
+    m_calibration = CCalibration();
+    if (m_lastCalibration.outcome != CalibrationOutcome::Succeeded) {
+        m_answer.events.Add(SessionEvent::CalibrationEnded);
+        return;
+    }
+    m_directions = m_lastCalibration.directions;
+    m_rates = GuideRates{m_lastCalibration.raRate, m_lastCalibration.decRate};
+    m_answer.events.Add(SessionEvent::CalibrationDone);
 }
 
 const SessionAnswer& CGuidingSession::OnDeadline(double now)

@@ -2,7 +2,8 @@
 // One guiding session around the tracker: every rule of guiding in one plain object. It
 // is fed the tracked frames (the tracker's shifts and chosen correction, with its store),
 // the clock's ticks and the precise mode's deadlines, and the panel's news (the camera
-// gone, the link gone, the operator's settings); it moves the telescope only through the
+// gone, the link gone, the operator's settings); it runs the calibration too, from the
+// discs measured on the frames, and takes the directions and rates a calibration found; it moves the telescope only through the
 // motion sink and writes the guide record itself, so the frame that ends a session is
 // recorded in that session and never opens another. It answers with values: the command
 // the mount was given, the readout, the shifts recorded, the next deadline and events
@@ -13,6 +14,9 @@
 // A halt (the camera gone, the link gone, another mode or other directions) stops the
 // motion and the precise mode's run, but the session and its log go on with the next
 // tracked frame.
+#include "guiding/Calibration.h"
+#include "guiding/DiscDiameter.h"
+#include "guiding/DiscMeasurement.h"
 #include "guiding/FrameWatchdog.h"
 #include "guiding/GuideRecorder.h"
 #include "guiding/GuidingDirections.h"
@@ -38,6 +42,8 @@ enum class SessionEvent : std::uint16_t {
     Runaway = 1 << 7,          // the corrections push the limb away: the session ended
     DiscGone = 1 << 8,         // the precise mode saw no disc for too long: ended
     LimbsNotFound = 1 << 9,    // the precise mode did not find the limbs again: ended
+    CalibrationDone = 1 << 10,    // calibration succeeded: its directions and rates hold
+    CalibrationEnded = 1 << 11,   // calibration was refused or cancelled
 };
 
 class SessionEvents {
@@ -84,8 +90,9 @@ public:
     // One tracked frame: the tracker's shifts, its chosen correction and its store.
     const SessionAnswer& OnTrackedFrame(double now, const TrackingStore& store, int shiftW, int shiftH,
                                         MotionCommand chosen);
-    // The clock moved on: the frame watchdog.
-    const SessionAnswer& OnTick(double now);
+    // The clock moved on: calibration's clock, and the frame watchdog while tracking (the
+    // tracker switched on and past choosing its limbs).
+    const SessionAnswer& OnTick(double now, bool tracking);
     // The precise mode's deadline came: the corrections due end.
     const SessionAnswer& OnDeadline(double now);
     std::optional<double> NextDeadline() const;
@@ -100,6 +107,17 @@ public:
     // motion may be in force, the guide record closed once. Nothing when none runs. True
     // when a STOP went out.
     bool End();
+
+    // Calibration drives each axis out and back; a running session ends first, so that
+    // its corrections do not mix with the drives. sunDiameter: the Sun's apparent
+    // diameter now, arc-seconds.
+    void StartCalibration(double now, double sunDiameter);
+    // A frame's disc while calibrating.
+    const SessionAnswer& OnCalibrationFrame(double now, const DiscMeasurement& disc, const DiscDiameter& diameter);
+    const SessionAnswer& CancelCalibration();
+    const CCalibration& Calibration() const { return m_calibration; }
+    // The calibration that ended last.
+    const CalibrationResult& LastCalibration() const { return m_lastCalibration; }
 
     bool Running() const { return m_running; }
     bool Precise() const { return m_running && m_precise; }
@@ -118,6 +136,7 @@ private:
     void StopPrecise();
     bool PreciseWanted() const;
     const SessionAnswer& Answer();
+    void DriveCalibration(std::optional<MotionCommand> command);
 
     MotionSink& m_sink;
     CGuideRecorder& m_record;
@@ -127,6 +146,8 @@ private:
     CFrameWatchdog m_watchdog;
     CRunawayGuard m_guard;
     CPreciseTracking m_tracking;
+    CCalibration m_calibration;
+    CalibrationResult m_lastCalibration;
     bool m_running = false;   // a session runs: its guide log is open
     bool m_watching = false;  // the limbs' references are taken and the mode chosen
     bool m_precise = false;

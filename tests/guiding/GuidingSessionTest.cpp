@@ -72,7 +72,7 @@ public:
     void Tick(double later)
     {
         m_now += later;
-        m_session.OnTick(m_now);
+        m_session.OnTick(m_now, true);
     }
     // The limb runs further away on every frame while the correction is in force.
     void RunningAway(MotionCommand chosen)
@@ -81,6 +81,7 @@ public:
             Frame(shift, 0, chosen);
     }
     CGuidingSession& Session() { return m_session; }
+    double Now() const { return m_now; }
     CRecordingSink& Sink() { return m_sink; }
 
 protected:
@@ -118,7 +119,7 @@ struct EndingCase {
 
 class SessionEndingTest : public GuidingSessionTest, public ::testing::WithParamInterface<EndingCase> {};
 
-// The operator's "추적시작" off, "추적점RST", the STOP key, exit and calibration's start.
+// The operator's "추적시작" off, "추적점RST", the STOP key and exit.
 void Operator(GuidingSessionTest& t)
 {
     t.Session().End();
@@ -161,6 +162,7 @@ const EndingCase kEndings[] = {
          t.Session().End();
      },
      1},
+    {"CalibrationStarted", [](GuidingSessionTest& t) { t.Session().StartCalibration(t.Now(), 1900.0); }, 1},
     {"ModeSwitchedMidCorrection",
      [](GuidingSessionTest& t) {
          t.UsePrecise();
@@ -225,6 +227,21 @@ TEST_F(GuidingSessionTest, PreciseGivingUpEndsTheSession)
     ExpectOneClosedSession();
 }
 
+// A calibration cancelled before its end leaves the directions and rates as they were.
+TEST_F(GuidingSessionTest, CalibrationCancelledKeepsTheDirections)
+{
+    m_session.SetDirections(PresetDirections(DirectionsPreset::RaReversed));
+    m_session.StartCalibration(m_now, 1900.0);
+    ASSERT_TRUE(m_session.Calibration().Running());
+    const SessionEvents events = m_session.CancelCalibration().events;
+    EXPECT_TRUE(events.Has(SessionEvent::CalibrationEnded));
+    EXPECT_FALSE(events.Has(SessionEvent::CalibrationDone));
+    EXPECT_FALSE(m_session.Calibration().Running());
+    EXPECT_EQ(m_session.LastCalibration().outcome, CalibrationOutcome::Cancelled);
+    EXPECT_EQ(m_session.Directions(), PresetDirections(DirectionsPreset::RaReversed));
+    EXPECT_FALSE(m_sink.MotionMayBeInForce());
+}
+
 // Each session opens its own record; a halt in between does not.
 TEST_F(GuidingSessionTest, AHaltKeepsTheSession_AnEndStartsAFreshOneOnTheNextFrame)
 {
@@ -285,10 +302,12 @@ TEST_F(GuidingSessionTest, WatchdogStopsOnceAndResumesWithFrames)
 {
     Correcting(3);
     m_now += 1.2;
-    EXPECT_TRUE(m_session.OnTick(m_now).events.Has(SessionEvent::WatchdogStop));
+    EXPECT_TRUE(m_session.OnTick(m_now, true).events.Has(SessionEvent::WatchdogStop));
     m_now += 0.5;
-    EXPECT_FALSE(m_session.OnTick(m_now).events.Any());
+    EXPECT_FALSE(m_session.OnTick(m_now, true).events.Any());
     EXPECT_TRUE(Frame(5, 0, MotionCommand::RaPlus).events.Has(SessionEvent::WatchdogResume));
+    m_now += 1.2;
+    EXPECT_FALSE(m_session.OnTick(m_now, false).events.Any()) << "the tracker is not tracking";
     EXPECT_TRUE(m_session.Running());
     EXPECT_EQ(Marks(GuideMark::Start), 1);
 }
