@@ -3,7 +3,6 @@
 // itself. The rules live in guiding/GuidingSession.
 #include "app/VeskoraDlg.h"
 
-#include "app/GuideMonitor.h"
 #include "guiding/GuidingTexts.h"
 #include "platform/dialog/MessageBox.h"
 #include "tracking/FrameHandler.h"

@@ -7,7 +7,6 @@
 #include "app/EventHistoryWnd.h"
 #include "app/StateLine.h"
 #include "app/WindowPlaces.h"
-#include "guiding/GuidingTexts.h"
 #include "platform/capture/Capture.h"
 #include "platform/codepage/Cp949.h"
 #include "recording/FrameRecorder.h"

@@ -151,6 +151,24 @@ TEST_F(GuidingPanelTest, RunawayGuard_StopsOnceEndsProcessingAndSaysWhy)
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{std::string(kRunawayBoxText)});
 }
 
+// The operator's own "추적시작" off and on resumes on the same limb points, with one STOP
+// for the correction in force; only guiding that ends itself resets them.
+TEST_F(GuidingPanelTest, OperatorsOwnSwitch_ResumesOnTheSameLimbPoints)
+{
+    g_trackingStore.limbPoint1 = LimbPoint{70, 120};
+    g_trackingStore.limbPoint2 = LimbPoint{160, 30};
+    Frame(0.0, 5, 0, MotionCommand::RaPlus);
+    PressKeyOn(IDC_TRACK_TOGGLE);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+    PressKeyOn(IDC_TRACK_TOGGLE);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 1);
+    EXPECT_EQ(g_trackingStore.trackingPhase, 4);
+    EXPECT_EQ(g_trackingStore.limbPoint1.x, 70);
+    EXPECT_EQ(g_trackingStore.limbPoint2.x, 160);
+    EXPECT_EQ(WireBytes(), "RS");
+    EXPECT_FALSE(StatusText().contains(Line(kChooseLimbsAgainText)));
+}
+
 TEST_F(GuidingPanelTest, RunawayGuard_QuietWhileTheCorrectionBringsTheLimbBack)
 {
     double t = 0.0;

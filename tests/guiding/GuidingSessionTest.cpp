@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -115,6 +116,8 @@ struct EndingCase {
     const char* name;
     std::function<void(GuidingSessionTest&)> end;
     int stops;  // STOPs that go out from the moment the way begins to the session's end
+
+    friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SessionEndingTest : public GuidingSessionTest, public ::testing::WithParamInterface<EndingCase> {};
