@@ -77,8 +77,11 @@ void CVeskoraDlg::LoadGuidingDirections()
 void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
 {
     m_guidingDirections = directions;
-    m_session->SetDirections(directions);
-    ArmDeadlineTimer(m_session->NextDeadline());
+    // Before OnInitDialog the session takes them when it starts.
+    if (m_session) {
+        m_session->SetDirections(directions);
+        ArmDeadlineTimer(m_session->NextDeadline());
+    }
     if (std::optional<QSettings> side = OpenSideSettings())
         side->setValue(kDirectionsKey, QString::fromStdString(DirectionsToText(directions)));
 }

@@ -122,9 +122,9 @@ void CVeskoraDlg::ShowCameraNotice()
 
 QString CVeskoraDlg::CalibrationProgress() const
 {
-    const CCalibration& calibration = m_session->Calibration();
-    if (!calibration.Running())
+    if (!CalibrationRunning())
         return {};
+    const CCalibration& calibration = m_session->Calibration();
     const std::string_view command = CommandName(calibration.InForce());
     return QStringLiteral("%1 %2 px")
         .arg(QString::fromUtf8(command.data(), static_cast<qsizetype>(command.size())))

@@ -94,8 +94,10 @@ void CVeskoraDlg::LoadTrackingSettings()
 void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
 {
     m_guidingSettings = settings;
-    m_session->SetSettings(settings);
-    ArmDeadlineTimer(m_session->NextDeadline());
+    if (m_session) {
+        m_session->SetSettings(settings);
+        ArmDeadlineTimer(m_session->NextDeadline());
+    }
     std::optional<QSettings> side = OpenSideSettings();
     if (!side)
         return;
@@ -114,7 +116,8 @@ void CVeskoraDlg::ShowTrackingSettings()
 void CVeskoraDlg::SetGuideRates(const GuideRates& rates)
 {
     m_guideRates = rates;
-    m_session->SetRates(rates);
+    if (m_session)
+        m_session->SetRates(rates);
     std::optional<QSettings> side = OpenSideSettings();
     if (!side)
         return;

@@ -115,7 +115,7 @@ public:
     const GuidingDirections& Directions() const { return m_guidingDirections; }
     void SetDirections(const GuidingDirections& directions);
     void StartCalibration();
-    bool CalibrationRunning() const { return m_session->Calibration().Running(); }
+    bool CalibrationRunning() const { return m_session && m_session->Calibration().Running(); }
     const CalibrationResult& LastCalibration() const { return m_session->LastCalibration(); }
     // Seconds on the clock guiding runs on; a stepped simulation gives its own.
     void SetGuidingClock(std::function<double()> clock) { m_guidingClock = std::move(clock); }
