@@ -2,12 +2,12 @@
 // One guiding session around the tracker: every rule of guiding in one plain object. It
 // is fed the tracked frames (the tracker's shifts and chosen correction, with its store),
 // the clock's ticks and the precise mode's deadlines, and the panel's news (the camera
-// gone, the link gone, the operator's settings); it runs the calibration too, from the
-// discs measured on the frames, and takes the directions and rates a calibration found; it moves the telescope only through the
-// motion sink and writes the guide record itself, so the frame that ends a session is
-// recorded in that session and never opens another. It answers with values: the command
-// the mount was given, the readout, the shifts recorded, the next deadline and events
-// the panel turns into words and boxes.
+// gone, the link gone, the operator's settings). It runs the calibration too, from the
+// discs measured on the frames, and guides with the directions and rates it found. It
+// moves the telescope only through the motion sink and writes the guide record itself,
+// so the frame that ends a session is recorded in that session and never opens another.
+// It answers with values: the command the mount was given, the readout, the shifts
+// recorded, the next deadline and events the panel turns into words and boxes.
 //
 // A session begins with its first tracked frame and ends once, however it ends: STOP goes
 // out once when a motion may be in force and the guide record's session is closed once.

@@ -1,7 +1,8 @@
 #pragma once
 // The control panel as the tracker sees it: the readout the shifts are shown in and the
-// link the correction commands go out on. The main dialog provides it and publishes it
-// in g_pTrackingPanel together with g_pMainDlg, at the end of its initialisation.
+// link the correction commands go out on. The main dialog provides it (its tracker's
+// face, which hands each tracked frame to the guiding session) and publishes it in
+// g_pTrackingPanel together with g_pMainDlg, at the end of its initialisation.
 #include "platform/capture/VideoTypes.h"
 #include "settings/MotionCommand.h"
 
