@@ -22,26 +22,23 @@ QString DefaultGuideLogFolder()
         .filePath(QStringLiteral("Veskora"));
 }
 
-CGuideMonitor::CGuideMonitor(TrackerState& state, StatusSink status)
-    : m_state(state), m_status(std::move(status)), m_logFolder(DefaultGuideLogFolder()), m_recorder(m_ring)
+CGuideMonitor::CGuideMonitor(StatusSink status)
+    : m_status(std::move(status)), m_logFolder(DefaultGuideLogFolder()), m_recorder(m_ring)
 {
-    m_state.observer = &m_recorder;
     QObject::connect(&m_flushTimer, &QTimer::timeout, [this] { Drain(); });
     m_flushTimer.start(kFlushIntervalMs);
 }
 
 CGuideMonitor::~CGuideMonitor()
 {
-    if (m_state.observer == &m_recorder)
-        m_state.observer = nullptr;
     m_status = nullptr;  // the panel is going away: no more lines for it
     EndSession();
 }
 
 void CGuideMonitor::EndSession()
 {
-    if (m_recorder.EndSession())
-        Drain();
+    m_recorder.EndSession();
+    Drain();
 }
 
 void CGuideMonitor::Drain()

@@ -1,6 +1,6 @@
 #pragma once
-// How guiding goes, kept beside the panel: the tracker writes each tracked frame into the
-// guide record; once a second, off the frame path, the record feeds the session's guide
+// How guiding goes, kept beside the panel: the guiding session writes each tracked frame
+// into the guide record; once a second, off the frame path, the record feeds the session's guide
 // log and figures. When tracking ends the log is closed and the figures go to the status
 // log in one line. A calibration's section goes into the next session's log, before its
 // guiding begins.
@@ -8,7 +8,6 @@
 #include "guiding/GuideRecorder.h"
 #include "guiding/GuideRing.h"
 #include "guiding/SessionFigures.h"
-#include "tracking/Tracker.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,16 +24,18 @@ public:
     // Adds what the panel knows to a log's settings: the picture's scale, the calibration.
     using LogSettingsSource = std::function<void(GuideLogSettings&)>;
 
-    // Watches the tracker whose state is given until destroyed; status receives the
-    // operator's status-log lines, each starting with a line break.
-    CGuideMonitor(TrackerState& state, StatusSink status);
+    // status receives the operator's status-log lines, each starting with a line break.
+    explicit CGuideMonitor(StatusSink status);
     ~CGuideMonitor();
     CGuideMonitor(const CGuideMonitor&) = delete;
     CGuideMonitor& operator=(const CGuideMonitor&) = delete;
 
-    // Tracking ended (switched off, reset, STOP key, program exit): the log is finished
-    // and the summary line told. Nothing when no session was running.
+    // Tracking ended (switched off, reset, STOP key, program exit): the record's session
+    // is closed where it still runs, and the log finished and the summary line told at
+    // once. Nothing more when no session was running.
     void EndSession();
+    // Where the guiding session writes each tracked frame and a session's end.
+    CGuideRecorder& Recorder() { return m_recorder; }
     // Hands what the record holds to the log and the figures; the timer calls it.
     void Drain();
 
@@ -59,7 +60,6 @@ private:
     void Take(const GuideSample& sample);
     void OpenLog(const GuideSample& start);
 
-    TrackerState& m_state;
     StatusSink m_status;
     QString m_logFolder;
     LogSettingsSource m_settingsSource;

@@ -1,6 +1,6 @@
 // What surrounds the tracking step at a real telescope: the guiding directions and their
-// calibration, the runaway guard and the frame watchdog. The logic lives in guiding/;
-// this is the panel's wiring of it.
+// calibration, and the guiding session's clock. The logic lives in guiding/; this is the
+// panel's wiring of it.
 #include "app/VeskoraDlg.h"
 
 #include "app/GuideMonitor.h"
@@ -22,6 +22,7 @@ QString Line(std::string_view text)
     return QStringLiteral("\r\n") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The tracker is switched on and past choosing its limbs: the session watches its frames.
 bool TrackingActive()
 {
     return g_trackingStore.trackingEnabled != 0 && g_trackingStore.trackingPhase == 4;
@@ -35,9 +36,15 @@ void CVeskoraDlg::StartGuiding()
     m_guidingTimer.setInterval(kGuidingTickMs);
     QObject::connect(&m_guidingTimer, &QTimer::timeout, [this] { OnGuidingTick(); });
     m_guidingTimer.start();
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_deadlineTimer, &QTimer::timeout, [this] { OnGuidingDeadline(); });
     const SideSettings side = LoadSideSettings();
     LoadGuidingDirections(side);
     LoadTrackingSettings(side);
+    m_session->SetDirections(m_guidingDirections);
+    m_session->SetSettings(m_guidingSettings);
+    m_session->SetRates(m_guideRates);
 }
 
 void CVeskoraDlg::LoadGuidingDirections(const SideSettings& side)
@@ -57,40 +64,17 @@ void CVeskoraDlg::LoadGuidingDirections(const SideSettings& side)
 void CVeskoraDlg::SetDirections(const GuidingDirections& directions)
 {
     m_guidingDirections = directions;
-    // A precise session guides with the directions it started with: it starts again.
-    EndLimbWatch();
+    // Before OnInitDialog the session takes them when it starts.
+    if (m_session) {
+        m_session->SetDirections(directions);
+        ArmDeadlineTimer(m_session->NextDeadline());
+    }
     SaveDirections(directions);
 }
 
 double CVeskoraDlg::GuidingNow() const
 {
     return m_guidingClock ? m_guidingClock() : static_cast<double>(m_guidingElapsed.elapsed()) / 1000.0;
-}
-
-MotionCommand CVeskoraDlg::SendCorrection(int shiftW, int shiftH, MotionCommand command)
-{
-    const double now = GuidingNow();
-    if (m_frameWatchdog.OnFrame(now))
-        AppendStatus(Line(kWatchdogResumeText));
-    if (!m_limbWatch)
-        StartLimbWatch(now);
-    if (m_precise)
-        return GuidePrecisely(now);
-    ReportDefaultLoss(shiftW, shiftH);
-    if (m_runawayGuard.OnTrackedFrame(now, shiftW, shiftH, command)) {
-        OnRunaway();
-        return MotionCommand::Stop;
-    }
-    const MotionCommand mount = MapCorrection(command, m_guidingDirections);
-    if (SendMotionCommand(mount))
-        m_frameWatchdog.OnCommandSent(now, mount);
-    return mount;
-}
-
-// The corrections push the limb away: stop the mount, end processing, and say what to do.
-void CVeskoraDlg::OnRunaway()
-{
-    EndTrackingFor(kRunawayLogText, kRunawayBoxText);
 }
 
 void CVeskoraDlg::OnCameraPresence(bool present)
@@ -100,33 +84,26 @@ void CVeskoraDlg::OnCameraPresence(bool present)
         return;
     }
     AppendStatus(Line(kCameraLostText));
-    if (TrackingActive() && m_frameWatchdog.OnCameraLost() && SendMotionCommand(MotionCommand::Stop))
-        AppendStatus(Line(kCameraLostStopText));
+    if (TrackingActive())
+        TellSession(m_session->OnCameraLost());
 }
 
 void CVeskoraDlg::OnGuidingTick()
 {
-    const double now = GuidingNow();
-    if (TrackingActive() && m_frameWatchdog.OnTick(now) && SendMotionCommand(MotionCommand::Stop))
-        AppendStatus(Line(kWatchdogStopText));
-    if (m_calibration.Running()) {
-        SendCalibrationCommand(m_calibration.OnTick(now));
-        OnCalibrationEnded();
-    }
+    TellSession(m_session->OnTick(GuidingNow(), TrackingActive()));
 }
 
 void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
 {
     RecordFrame(frame);
-    if (!m_calibration.Running())
+    if (!CalibrationRunning())
         return;
     const BITMAPINFOHEADER& format = g_trackingStore.captureFormat.bmiHeader;
     const DiscMeasurement disc =
         MeasureDiscBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
     const DiscDiameter diameter =
         MeasureDiscDiameterBgr(frame.lpData, frame.dwBytesUsed, format.biWidth, format.biHeight);
-    SendCalibrationCommand(m_calibration.OnFrame(GuidingNow(), disc, diameter));
-    OnCalibrationEnded();
+    TellSession(m_session->OnCalibrationFrame(GuidingNow(), disc, diameter));
 }
 
 // Link open, Sun in view: the calibration drives each axis out and back. Tracking stops
@@ -139,42 +116,29 @@ void CVeskoraDlg::StartCalibration()
     }
     if (g_trackingStore.trackingEnabled != 0 && ToggleTracking(ProcessTracker()))
         ClearDirections();
-    EndLimbWatch();
-    m_frameWatchdog.Reset();
+    EndGuideSession();
     m_calibrationBegan = QDateTime::currentDateTime();
-    m_calibration.Start(GuidingNow(),
-                        SunApparentDiameter(static_cast<double>(m_calibrationBegan.toMSecsSinceEpoch()) / 1000.0));
+    m_session->StartCalibration(
+        GuidingNow(), SunApparentDiameter(static_cast<double>(m_calibrationBegan.toMSecsSinceEpoch()) / 1000.0));
     AppendStatus(Line(kCalibrationStartText));
-}
-
-void CVeskoraDlg::SendCalibrationCommand(std::optional<MotionCommand> command)
-{
-    if (command)
-        SendMotionCommand(*command);
 }
 
 void CVeskoraDlg::CancelCalibration()
 {
-    if (!m_calibration.Running())
-        return;
-    SendCalibrationCommand(m_calibration.Cancel());
-    OnCalibrationEnded();
+    if (m_session && CalibrationRunning())
+        TellSession(m_session->CancelCalibration());
 }
 
+// The session guides with a successful calibration's directions and rates from now on;
+// the panel keeps them in veskora.ini and tells the result.
 void CVeskoraDlg::OnCalibrationEnded()
 {
-    const CalibrationResult& result = m_calibration.Result();
-    if (m_calibration.Running() || result.outcome == CalibrationOutcome::None)
-        return;
-    m_lastCalibration = result;
-    const CalibrationResult& ended = m_lastCalibration;
-    m_calibration = CCalibration();
+    const CalibrationResult& ended = m_session->LastCalibration();
     if (ended.outcome == CalibrationOutcome::Succeeded) {
         SetDirections(ended.directions);
         SetGuideRates(GuideRates{ended.raRate, ended.decRate});
         KeepCalibrationFigures(ended);
         m_guideMonitor->TakeCalibration(ended, m_calibrationBegan);
-        m_runawayGuard.Reset();
         AppendStatus(Line(kCalibrationDoneText));
         ShowLater(DescribeCalibration(ended) + "\n" + std::string(kCalibrationSavedText),
                   ended.angleWarning || ended.rateWarning ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);

@@ -9,6 +9,11 @@ bool CVeskoraDlg::SendMotionCommand(MotionCommand command)
     return m_motionLink.Send(command);
 }
 
+bool CVeskoraDlg::StopMotionIfMoving()
+{
+    return m_motionLink.StopIfMoving();
+}
+
 BOOL CVeskoraDlg::PreTranslateMessage(MSG* message)
 {
     if (m_controlMode == 0) {

@@ -7,7 +7,6 @@
 #include "app/EventHistoryWnd.h"
 #include "app/StateLine.h"
 #include "app/WindowPlaces.h"
-#include "guiding/GuidingTexts.h"
 #include "platform/capture/Capture.h"
 #include "platform/codepage/Cp949.h"
 #include "recording/FrameRecorder.h"
@@ -120,26 +119,26 @@ void CVeskoraDlg::ShowCameraNotice()
 
 QString CVeskoraDlg::CalibrationProgress() const
 {
-    if (!m_calibration.Running())
+    if (!CalibrationRunning())
         return {};
-    const std::string_view command = CommandName(m_calibration.InForce());
+    const CCalibration& calibration = m_session->Calibration();
+    const std::string_view command = CommandName(calibration.InForce());
     return QStringLiteral("%1 %2 px")
         .arg(QString::fromUtf8(command.data(), static_cast<qsizetype>(command.size())))
-        .arg(m_calibration.Moved(), 0, 'f', 1);
+        .arg(calibration.Moved(), 0, 'f', 1);
 }
 
 GuidingState CVeskoraDlg::CurrentGuiding() const
 {
-    if (m_calibration.Running())
+    if (CalibrationRunning())
         return GuidingState::Calibrating;
     if (g_trackingStore.trackingEnabled == 0)
         return GuidingState::Off;
     if (g_trackingStore.trackingPhase != 4)
         return GuidingState::ChoosingLimbs;
-    const bool lost = m_precise ? m_preciseTracking.Readout() == kLimbLostReadout : m_defaultLossTold;
-    if (lost)
+    if (m_session->LimbLost())
         return GuidingState::LimbLost;
-    return m_precise ? GuidingState::Precise : GuidingState::Default;
+    return m_session->Precise() ? GuidingState::Precise : GuidingState::Default;
 }
 
 PanelStatus CVeskoraDlg::CurrentStatus() const

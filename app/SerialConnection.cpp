@@ -63,6 +63,9 @@ void CVeskoraDlg::Disconnect()
     if (m_timerId != 0)
         KillTimer(m_timerId);
     if (m_motionLink.IsOpen()) {
+        // Corrections cannot go on without the link: the running one stops with it.
+        m_session->Halt();
+        ArmDeadlineTimer(std::nullopt);
         m_motionLink.Close();
         ClearDirections();
         AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
@@ -86,6 +89,8 @@ void CVeskoraDlg::OnDeviceGone()
         KillTimer(m_timerId);
     ClearDirections();
     CancelCalibration();  // its STOP cannot go out; the link keeps the last command
+    m_session->Halt();    // nor can the precise mode's: its run starts again with frames
+    ArmDeadlineTimer(std::nullopt);
     AppendStatus(QStringLiteral("\r\n연결이 끊겼습니다."));
     StartReplugWatch();
 }

@@ -30,9 +30,10 @@ void CVeskoraDlg::LoadTrackingSettings(const SideSettings& side)
 void CVeskoraDlg::SetTrackingSettings(const GuidingSettings& settings)
 {
     m_guidingSettings = settings;
-    // A session changing mode starts again from its next frame in the new one.
-    if (m_limbWatch && m_precise != PreciseWanted())
-        EndLimbWatch();
+    if (m_session) {
+        m_session->SetSettings(settings);
+        ArmDeadlineTimer(m_session->NextDeadline());
+    }
     SaveTrackingSettings(settings);
 }
 
@@ -47,6 +48,8 @@ void CVeskoraDlg::ShowTrackingSettings()
 void CVeskoraDlg::SetGuideRates(const GuideRates& rates)
 {
     m_guideRates = rates;
+    if (m_session)
+        m_session->SetRates(rates);
     SaveGuideRates(rates);
 }
 
@@ -76,6 +79,6 @@ void CVeskoraDlg::AddGuideLogSettings(GuideLogSettings& settings) const
 {
     settings.imageScale = m_imageScale;
     settings.calibration = LogCalibration();
-    if (m_precise)
-        settings.maxDurationMs = static_cast<int>(std::lround(m_preciseTracking.Guider().Timing().maxPulse * 1000.0));
+    if (m_session && m_session->Precise())
+        settings.maxDurationMs = static_cast<int>(std::lround(m_session->MaxPulse() * 1000.0));
 }

@@ -68,6 +68,7 @@ CVeskoraDlg::~CVeskoraDlg()
         g_pMainDlg = nullptr;
         g_pTrackingPanel = nullptr;
     }
+    m_session.reset();  // it writes into the monitor's record
 }
 
 void CVeskoraDlg::DoDataExchange(CDataExchange* pDX)
@@ -85,13 +86,12 @@ BOOL CVeskoraDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    ResetTrackingStore(g_trackingStore);
-    ResetTrackerState(g_trackerState);
+    ResetProcessTracker();
     m_history = std::make_unique<CEventHistory>(LogFolder());
     WatchBoxes();
-    m_guideMonitor = std::make_unique<CGuideMonitor>(
-        g_trackerState, [this](const QString& line) { AppendStatus(line); });
+    m_guideMonitor = std::make_unique<CGuideMonitor>([this](const QString& line) { AppendStatus(line); });
     m_guideMonitor->SetLogFolder(LogFolder());
+    m_session = std::make_unique<CGuidingSession>(m_motionLink, m_guideMonitor->Recorder());
     m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
@@ -146,7 +146,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     ShowCameraNotice();
 
     g_pMainDlg = this;
-    g_pTrackingPanel = this;
+    g_pTrackingPanel = &m_trackerPanel;
     // Once the panel stands where it will stay, so that the graph opens beside it.
     if (m_options.showGuideGraphAtStart)
         QTimer::singleShot(0, GetWidget(), [this] { ShowGuideGraph(); });
@@ -209,7 +209,7 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
         CAboutDlg about;
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_CALIBRATE) {
-        if (m_calibration.Running())
+        if (CalibrationRunning())
             CancelCalibration();
         else
             StartCalibration();
@@ -301,14 +301,11 @@ void CVeskoraDlg::OnScreenSetting()
 }
 
 // Tracking that ends sends STOP when its last correction set the mount moving; that STOP
-// ends the readout's motion too.
+// ends the readout's motion too. Switched on again, it resumes on the same limb points.
 void CVeskoraDlg::OnTrackingButton()
 {
     if (ToggleTracking(ProcessTracker()))
         ClearDirections();
-    m_frameWatchdog.Reset();
-    if (g_trackingStore.trackingEnabled != 0)
-        m_runawayGuard.Reset();
     if (g_trackingStore.trackingEnabled == 0)
         EndGuideSession();
 }
@@ -317,16 +314,16 @@ void CVeskoraDlg::OnTrackPointResetButton()
 {
     if (ResetTrackPoints(ProcessTracker()))
         ClearDirections();
-    m_frameWatchdog.Reset();
-    m_runawayGuard.Reset();
     EndGuideSession();
 }
 
-// Tracking has ended, however it ended: the guide log is finished and the session's
-// figures told.
+// Tracking has ended, however it ended: the session stops a motion still in force, the
+// guide log is finished and the session's figures told.
 void CVeskoraDlg::EndGuideSession()
 {
-    EndLimbWatch();
+    if (m_session && m_session->End())
+        ClearDirections();
+    m_deadlineTimer.stop();
     if (m_guideMonitor)
         m_guideMonitor->EndSession();
 }

@@ -3,20 +3,18 @@
 // dead-reckoned position, the readouts and the status log.
 #include "app/PanelOptions.h"
 #include "app/StateLineText.h"
+#include "app/TrackerPanel.h"
 #include "dialogs/PanelSettings.h"
 #include "guiding/Calibration.h"
-#include "guiding/FrameWatchdog.h"
 #include "guiding/GuideLogFormat.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
-#include "guiding/PreciseTracking.h"
-#include "guiding/RunawayGuard.h"
+#include "guiding/GuidingSession.h"
 #include "dialogs/SkyPosition.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/MessageBox.h"
 #include "serial/MotionLink.h"
 #include "settings/MotionCommand.h"
-#include "tracking/TrackingPanel.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,7 +39,7 @@ struct SideSettings;
 class QDateTime;
 class QLabel;
 
-class CVeskoraDlg : public CDialog, public CTrackingPanel, public CPanelSettings {
+class CVeskoraDlg : public CDialog, public CPanelSettings {
 public:
     explicit CVeskoraDlg(PanelOptions options = {}, CWnd* parent = nullptr);
     ~CVeskoraDlg() override;
@@ -93,19 +91,20 @@ public:
     void OnReplayEnded();
 
     // Motion commands
-    bool SendMotionCommand(MotionCommand command) override;
-    void ShowTrackShift(const std::string& text) override;
-    // Tracking's corrections go out in the guiding directions, watched by the runaway
-    // guard and the frame watchdog.
-    MotionCommand SendCorrection(int shiftW, int shiftH, MotionCommand command) override;
-    void OnFrameArrived(const VIDEOHDR& frame) override;
+    bool SendMotionCommand(MotionCommand command);
+    // STOP when a motion may be in force; true when one went out.
+    bool StopMotionIfMoving();
+    void ShowTrackShift(const std::string& text);
+    // A tracked frame: the guiding session sends its correction and the panel words what
+    // it answers. The command the mount was given for the frame.
+    MotionCommand SendCorrection(int shiftW, int shiftH, MotionCommand command);
+    void OnFrameArrived(const VIDEOHDR& frame);
     // The camera vanished while a correction was in force: STOP at once, once.
-    void OnCameraPresence(bool present) override;
+    void OnCameraPresence(bool present);
     // The replayed file gave no frame to show: one status line. NoFramesToPlay tells
     // the state of the view from then on.
-    void OnNoFramesToPlay() override;
+    void OnNoFramesToPlay();
     bool NoFramesToPlay() const { return m_noFramesToPlay; }
-    void RecordedShifts(int& shiftW, int& shiftH) const override;
     const QString& TrackShiftText() const { return m_trackShiftText; }
     bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
     // A lost link is being watched for its device to come back.
@@ -118,8 +117,8 @@ public:
     const GuidingDirections& Directions() const { return m_guidingDirections; }
     void SetDirections(const GuidingDirections& directions);
     void StartCalibration();
-    bool CalibrationRunning() const { return m_calibration.Running(); }
-    const CalibrationResult& LastCalibration() const { return m_lastCalibration; }
+    bool CalibrationRunning() const { return m_session && m_session->Calibration().Running(); }
+    const CalibrationResult& LastCalibration() const { return m_session->LastCalibration(); }
     // Seconds on the clock guiding runs on; a stepped simulation gives its own.
     void SetGuidingClock(std::function<double()> clock) { m_guidingClock = std::move(clock); }
     // One tick of the guiding timer: the watchdog and calibration's clock.
@@ -137,8 +136,8 @@ public:
     double ImageScale() const { return m_imageScale; }
     std::optional<MountCalibration> LogCalibration() const;
     // The precise mode ends a correction on time, not at the next frame: when the next
-    // end is due on the guiding clock, and what its timer (or a stepped simulation)
-    // calls then.
+    // end is due on the guiding clock, and what the one guiding deadline timer (or a
+    // stepped simulation) calls then.
     std::optional<double> NextGuidingDeadline() const;
     void OnGuidingDeadline();
 
@@ -202,19 +201,13 @@ private:
     void StartGuiding();
     void LoadGuidingDirections(const SideSettings& side);
     void LoadTrackingSettings(const SideSettings& side);
-    // The precise mode, and the lost-limb report of both modes.
-    void StartLimbWatch(double now);
-    void EndLimbWatch();
-    bool PreciseWanted() const;
-    MotionCommand GuidePrecisely(double now);
-    void SendGuideCommands(const GuideCommands& commands, double now);
-    void ArmPreciseTimer();
-    void ReportPreciseEvent(PreciseEvent event);
-    void ReportDefaultLoss(int shiftW, int shiftH);
+    // The guiding session's answers in words, boxes and the deadline timer.
+    void TellSession(const SessionAnswer& answer);
+    void ArmDeadlineTimer(std::optional<double> deadline);
+    // The session ended itself (runaway, disc gone, limbs not found): the tracker is
+    // switched off and its points reset through its own switches, and the operator told.
     void EndTrackingFor(std::string_view logText, std::string_view boxText);
     double GuidingNow() const;
-    void OnRunaway();
-    void SendCalibrationCommand(std::optional<MotionCommand> command);
     void CancelCalibration();
     void OnCalibrationEnded();
     // A successful calibration's scale and angles, kept beside its rates.
@@ -271,22 +264,15 @@ private:
     GuideRates m_guideRates;
     std::optional<GuideAngles> m_guideAngles;
     double m_imageScale = 0.0;
-    // Set while a tracking session's limbs are watched, from its first tracked frame.
-    bool m_limbWatch = false;
-    bool m_precise = false;  // the session guides in the precise mode
-    CPreciseTracking m_preciseTracking;
-    QTimer m_preciseTimer;
-    bool m_defaultLossTold = false;
-    int m_defaultFoundFrames = 0;
-    CRunawayGuard m_runawayGuard;
-    CFrameWatchdog m_frameWatchdog;
-    CCalibration m_calibration;
-    CalibrationResult m_lastCalibration;
+    QTimer m_deadlineTimer;
     QDateTime m_calibrationBegan;
     QTimer m_guidingTimer;
     QElapsedTimer m_guidingElapsed;
     std::function<double()> m_guidingClock;
     std::unique_ptr<CGuideMonitor> m_guideMonitor;
+    // Writes into the monitor's record: made after it, gone before it.
+    std::unique_ptr<CGuidingSession> m_session;
+    CTrackerPanel m_trackerPanel{*this};
     QPointer<CGuideGraphWnd> m_guideGraph;
     std::unique_ptr<CFrameRecorder> m_recorder;
     QString m_recordingPath;

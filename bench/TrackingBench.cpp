@@ -5,6 +5,7 @@
 #include "guiding/DiscDiameter.h"
 #include "guiding/DiscMeasurement.h"
 #include "guiding/GuideRecorder.h"
+#include "guiding/GuidingSession.h"
 #include "guiding/PreciseTracking.h"
 #include "bench/LimbFrames.h"
 #include "tracking/FrameHandler.h"
@@ -66,6 +67,41 @@ private:
 };
 
 CPrecisePanel g_precisePanel;
+
+// A sink that takes every command and goes nowhere.
+class CNullSink : public MotionSink {
+public:
+    bool Send(MotionCommand command, std::optional<std::chrono::milliseconds>) override
+    {
+        benchmark::DoNotOptimize(command);
+        return true;
+    }
+    bool TimesPulses() const override { return false; }
+    bool MotionMayBeInForce() const override { return false; }
+    bool StopIfMoving() override { return false; }
+};
+
+// The panel as the program has it: each tracked frame through the guiding session, which
+// sends the correction and writes the guide record.
+class CSessionPanel : public CCountingPanel {
+public:
+    static constexpr double kFrameInterval = 0.066;
+
+    CSessionPanel() : m_recorder(m_ring, [this] { return m_time; }) {}
+
+    MotionCommand SendCorrection(int shiftW, int shiftH, MotionCommand command) override
+    {
+        m_time += kFrameInterval;
+        return m_session.OnTrackedFrame(m_time, g_trackingStore, shiftW, shiftH, command).given;
+    }
+
+private:
+    double m_time = 0.0;
+    CNullSink m_sink;
+    CGuideRing m_ring;
+    CGuideRecorder m_recorder;
+    CGuidingSession m_session{m_sink, m_recorder};
+};
 
 // Sun in the view: the left limb serves the columns, the bottom limb the rows.
 constexpr double kSunX = 190, kSunY = 140, kSunRadius = 105;
@@ -208,6 +244,17 @@ void BM_OnCaptureFrame_Phase4Recorded(benchmark::State& state)
     g_trackerState.observer = nullptr;
 }
 BENCHMARK(BM_OnCaptureFrame_Phase4Recorded);
+
+// As BM_OnCaptureFrame_Phase4Recorded, through the guiding session as the panel runs it.
+void BM_OnCaptureFrame_Phase4Session(benchmark::State& state)
+{
+    static CSessionPanel panel;
+    StartSunTracking();
+    g_pTrackingPanel = &panel;
+    RunFrames(state, Sun());
+    g_pTrackingPanel = &g_panel;
+}
+BENCHMARK(BM_OnCaptureFrame_Phase4Session);
 
 // As BM_OnCaptureFrame_Phase4, guided in the precise mode.
 void BM_OnCaptureFrame_Phase4Precise(benchmark::State& state)

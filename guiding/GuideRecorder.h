@@ -1,7 +1,7 @@
 #pragma once
 // Writes each tracked frame into the guide ring, with a start mark before the first frame
-// of a session and an end mark when the panel ends tracking. Nothing else happens on the
-// frame path.
+// of a session and an end mark when the guiding session ends. Nothing else happens on
+// the frame path.
 #include "guiding/GuideRing.h"
 #include "tracking/TrackingObserver.h"
 

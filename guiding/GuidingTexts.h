@@ -73,6 +73,10 @@ inline constexpr std::string_view kLimbsNotFoundText =
 inline constexpr std::string_view kLimbsNotFoundBoxText =
     "림을 다시 찾지 못해 모터를 정지하고 추적을 멈췄습니다.\n"
     "추적점을 다시 지정하십시오.";
+// After guiding ended itself (runaway, disc gone, limbs not found) the limb points are
+// reset: the operator chooses both limbs again.
+inline constexpr std::string_view kChooseLimbsAgainText =
+    "추적점을 초기화했습니다. 추적시작을 누르고 두 림을 다시 고르십시오.";
 // The precise mode was chosen before any calibration gave it guide rates.
 inline constexpr std::string_view kPreciseNeedsRatesText =
     "정밀 추적에는 먼저 방향 보정이 필요합니다. 이번 추적은 기본 추적으로 합니다.";

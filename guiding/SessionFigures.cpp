@@ -17,8 +17,10 @@ double Spread(double sum, double sumSquares, int count)
     return std::sqrt(std::max(sumSquares / count - mean * mean, 0.0));
 }
 
-std::string Length(double pixels, double imageScale)
+std::string Length(double pixels, double imageScale, bool told)
 {
+    if (!told)
+        return "—";
     char text[64];
     if (imageScale > 0.0)
         std::snprintf(text, sizeof text, "%.2f px (%.2f″)", pixels, pixels * imageScale);
@@ -34,15 +36,15 @@ void CSessionFigures::Add(const GuideSample& sample)
     switch (sample.mark) {
     case GuideMark::Start:
         *this = CSessionFigures();
-        m_start = m_end = sample.time;
+        m_last = sample.time;
         return;
     case GuideMark::End:
-        m_end = sample.time;
+        Track(sample.time);
         return;
     case GuideMark::Frame:
         break;
     }
-    m_end = sample.time;
+    Track(sample.time);
     ++m_frames;
     if (sample.command != MotionCommand::Stop && sample.command != m_previous)
         ++m_commands;
@@ -57,6 +59,12 @@ void CSessionFigures::Add(const GuideSample& sample)
     m_sumSquaresH += static_cast<double>(sample.shiftH) * sample.shiftH;
     if (std::abs(sample.shiftW) <= kBand && std::abs(sample.shiftH) <= kBand)
         ++m_insideBand;
+}
+
+void CSessionFigures::Track(double time)
+{
+    m_tracked += std::clamp(time - m_last, 0.0, kTrackedGap);
+    m_last = time;
 }
 
 double CSessionFigures::RmsW() const
@@ -87,13 +95,14 @@ std::string CSessionFigures::Summary(double imageScale) const
     const double seconds = Duration() > 0.0 ? Duration() : 0.0;
     const int minutes = static_cast<int>(seconds / 60.0);
     const SessionRms rms = Rms();
+    const bool told = MeasuredFrames() >= kRmsFrames;
     char text[512];
     std::snprintf(text, sizeof text,
                   "추적 요약: %d분 %.1f초, %d프레임, 기준 대비 RA RMS %s, DEC RMS %s, "
                   "평균 대비 RA RMS %s, DEC RMS %s, ±%d px 안 %.1f%%, 놓친 프레임 %d, 보정 명령 %d회",
-                  minutes, seconds - minutes * 60.0, m_frames, Length(rms.referenceRa, imageScale).c_str(),
-                  Length(rms.referenceDec, imageScale).c_str(), Length(rms.meanRa, imageScale).c_str(),
-                  Length(rms.meanDec, imageScale).c_str(), kBand, 100.0 * ShareInsideBand(), m_lostFrames,
+                  minutes, seconds - minutes * 60.0, m_frames, Length(rms.referenceRa, imageScale, told).c_str(),
+                  Length(rms.referenceDec, imageScale, told).c_str(), Length(rms.meanRa, imageScale, told).c_str(),
+                  Length(rms.meanDec, imageScale, told).c_str(), kBand, 100.0 * ShareInsideBand(), m_lostFrames,
                   m_commands);
     return text;
 }

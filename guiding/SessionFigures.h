@@ -10,6 +10,9 @@
 //     sends no correction, as a share of all frames (lost frames count as outside).
 //   Commands: corrections started, that is frames whose command is not STOP and differs
 //     from the frame before (a new direction, or a correction after a STOP).
+//   Duration: tracked time only, the time from each frame to the next; a gap longer than
+//     kTrackedGap (the camera stalled, the mount stopped) adds only that much.
+//   The RMS are told only over kRmsFrames measured frames or more; fewer show "—".
 #include "guiding/GuideSample.h"
 
 #include <string>
@@ -24,13 +27,17 @@ struct SessionRms {
 class CSessionFigures {
 public:
     static constexpr int kBand = 3;
+    static constexpr double kTrackedGap = 1.0;
+    static constexpr int kRmsFrames = 30;
 
     // A start mark begins the figures afresh, frames add to them, an end mark closes
     // them.
     void Add(const GuideSample& sample);
 
-    double Duration() const { return m_end - m_start; }
+    double Duration() const { return m_tracked; }
     int Frames() const { return m_frames; }
+    // Frames whose limb was found: the ones the RMS are taken over.
+    int MeasuredFrames() const { return m_frames - m_lostFrames; }
     int LostFrames() const { return m_lostFrames; }
     int Commands() const { return m_commands; }
     double RmsW() const;
@@ -43,8 +50,10 @@ public:
     std::string Summary(double imageScale = 0.0) const;
 
 private:
-    double m_start = 0.0;
-    double m_end = 0.0;
+    void Track(double time);
+
+    double m_last = 0.0;  // the last mark's or frame's time
+    double m_tracked = 0.0;
     int m_frames = 0;
     int m_lostFrames = 0;
     int m_insideBand = 0;

@@ -63,6 +63,11 @@ bool CMotionLink::Send(MotionCommand command)
     return true;
 }
 
+bool CMotionLink::Send(MotionCommand command, std::optional<std::chrono::milliseconds>)
+{
+    return Send(command);
+}
+
 bool CMotionLink::StopIfMoving()
 {
     if (!MotionMayBeInForce())

@@ -5,13 +5,15 @@
 // STOP armed while the port is open.
 #include "serial/SerialPort.h"
 #include "settings/MotionCommand.h"
+#include "settings/MotionSink.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
-class CMotionLink {
+class CMotionLink : public MotionSink {
 public:
     // Opens the port the name stands for and sets it up: the baud rate, 8N1, no flow
     // control; the port's events go to onEvents. 0 on success, else the port's error code.
@@ -27,14 +29,17 @@ public:
     // Writes the command's string, without terminator; false when the link is closed,
     // the string is empty or not all of it went out.
     bool Send(MotionCommand command);
+    // The box times nothing itself: a command holds until STOP, whatever its duration.
+    bool Send(MotionCommand command, std::optional<std::chrono::milliseconds> duration) override;
+    bool TimesPulses() const override { return false; }
     // Sends STOP when the last command that went out, on this link or on one lost before
     // it, set an axis moving. True when a STOP went out.
-    bool StopIfMoving();
+    bool StopIfMoving() override;
     // The last command that went out; kept across a lost link, since a box cut off in the
     // middle of a motion may still be moving when the link comes back.
     std::optional<MotionCommand> LastSent() const { return m_lastSent; }
     // Whether the last command that went out set an axis moving.
-    bool MotionMayBeInForce() const;
+    bool MotionMayBeInForce() const override;
 
     const MotionCommandSet& Commands() const { return m_commands; }
     void SetCommands(const MotionCommandSet& commands);

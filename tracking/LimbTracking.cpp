@@ -61,12 +61,8 @@ int TrackLimb(const Tracker& tracker)
     // the guide record shows.
     const MotionCommand given = tracker.panel->SendCorrection(shiftW, shiftH, CorrectionFor(shiftW, shiftH));
     tracker.state.lastCommand = given;
-    if (tracker.state.observer) {
-        int recordW = shiftW;
-        int recordH = shiftH;
-        tracker.panel->RecordedShifts(recordW, recordH);
-        tracker.state.observer->OnTrackedFrame(recordW, recordH, given);
-    }
+    if (tracker.state.observer)
+        tracker.state.observer->OnTrackedFrame(shiftW, shiftH, given);
     return 1;
 }
 

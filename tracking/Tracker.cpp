@@ -13,6 +13,12 @@ Tracker ProcessTracker()
     return Tracker{g_trackingStore, g_trackerState, g_pTrackingPanel};
 }
 
+void ResetProcessTracker()
+{
+    ResetTrackingStore(g_trackingStore);
+    ResetTrackerState(g_trackerState);
+}
+
 void ResetTrackerState(TrackerState& state)
 {
     state.lastCommand = MotionCommand::Stop;

@@ -37,3 +37,5 @@ Tracker ProcessTracker();
 
 // Back to the start-up state: nothing sent, no frame in progress.
 void ResetTrackerState(TrackerState& state);
+// The process-wide tracker's store and state as the panel starts them.
+void ResetProcessTracker();

@@ -1,7 +1,8 @@
 #pragma once
 // The control panel as the tracker sees it: the readout the shifts are shown in and the
-// link the correction commands go out on. The main dialog provides it and publishes it
-// in g_pTrackingPanel together with g_pMainDlg, at the end of its initialisation.
+// link the correction commands go out on. The main dialog provides it (its tracker's
+// face, which hands each tracked frame to the guiding session) and publishes it in
+// g_pTrackingPanel together with g_pMainDlg, at the end of its initialisation.
 #include "platform/dialog/VideoTypes.h"
 #include "settings/MotionCommand.h"
 
@@ -21,9 +22,6 @@ public:
         SendMotionCommand(command);
         return command;
     }
-    // The shifts the guide record keeps for the frame just corrected: the tracker's own
-    // unless the panel guided by a finer reading of its own.
-    virtual void RecordedShifts(int& /*shiftW*/, int& /*shiftH*/) const {}
     // Every frame the capture service delivers, before the tracker looks at it.
     virtual void OnFrameArrived(const VIDEOHDR& /*frame*/) {}
     // The camera vanished (false) or came back (true) while the view runs.

@@ -1,4 +1,4 @@
-// The panel's guide monitor fed tracked frames as the tracker feeds them: one guide log
+// The panel's guide monitor fed tracked frames as the guiding session feeds them: one guide log
 // per session, a folder that cannot be written told once per session while the frames
 // go on being taken, and the summary line when tracking ends.
 #include "app/GuideMonitor.h"
@@ -16,10 +16,10 @@ class GuideMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    void TrackFrames(int count)
+    static void TrackFrames(CGuideMonitor& monitor, int count)
     {
         for (int i = 0; i < count; ++i)
-            m_state.observer->OnTrackedFrame(i % 9 - 4, 1, MotionCommand::Stop);
+            monitor.Recorder().OnTrackedFrame(i % 9 - 4, 1, MotionCommand::Stop);
     }
 
     int LinesStarting(const QString& start) const
@@ -31,7 +31,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    TrackerState m_state;
     QStringList m_lines;
 };
 
@@ -39,10 +38,9 @@ protected:
 
 TEST_F(GuideMonitorTest, EachSessionGetsItsOwnLogAndOneSummary)
 {
-    CGuideMonitor monitor(m_state, [this](const QString& line) { m_lines << line; });
+    CGuideMonitor monitor([this](const QString& line) { m_lines << line; });
     monitor.SetLogFolder(m_dir.path());
-    ASSERT_NE(m_state.observer, nullptr);
-    TrackFrames(20);
+    TrackFrames(monitor, 20);
     monitor.Drain();
     const QString first = monitor.LogPath();
     EXPECT_TRUE(QFile::exists(first));
@@ -53,7 +51,7 @@ TEST_F(GuideMonitorTest, EachSessionGetsItsOwnLogAndOneSummary)
 
     // The next session, within the same second, gets a file of its own.
     const qint64 firstSize = QFileInfo(first).size();
-    TrackFrames(5);
+    TrackFrames(monitor, 5);
     monitor.EndSession();
     EXPECT_EQ(LinesStarting(QStringLiteral("추적 요약: ")), 2);
     EXPECT_NE(monitor.LogPath(), first);
@@ -67,11 +65,11 @@ TEST_F(GuideMonitorTest, UnwritableFolderIsToldOncePerSessionAndFramesGoOn)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CGuideMonitor monitor(m_state, [this](const QString& line) { m_lines << line; });
+    CGuideMonitor monitor([this](const QString& line) { m_lines << line; });
     monitor.SetLogFolder(QDir(blocker.fileName()).filePath(QStringLiteral("logs")));
     const QString failure = QStringLiteral("추적 기록을 쓸 수 없습니다");
     for (int second = 0; second < 3; ++second) {
-        TrackFrames(15);
+        TrackFrames(monitor, 15);
         monitor.Drain();
     }
     EXPECT_EQ(LinesStarting(failure), 1);
@@ -79,19 +77,18 @@ TEST_F(GuideMonitorTest, UnwritableFolderIsToldOncePerSessionAndFramesGoOn)
     EXPECT_EQ(LinesStarting(QStringLiteral("추적 요약: ")), 1);
     EXPECT_TRUE(m_lines.back().contains(QStringLiteral("45프레임"))) << m_lines.back().toStdString();
 
-    TrackFrames(3);
+    TrackFrames(monitor, 3);
     monitor.EndSession();
     EXPECT_EQ(LinesStarting(failure), 2) << "a new session tells it again";
 }
 
-TEST_F(GuideMonitorTest, LeavesTheTrackerAsItFoundItWhenGone)
+TEST_F(GuideMonitorTest, FinishesTheLogWhenGone)
 {
     {
-        CGuideMonitor monitor(m_state, {});
+        CGuideMonitor monitor({});
         monitor.SetLogFolder(m_dir.path());
-        TrackFrames(3);
+        TrackFrames(monitor, 3);
     }
-    EXPECT_EQ(m_state.observer, nullptr);
     const QStringList logs = QDir(m_dir.path()).entryList(QDir::Files);
     ASSERT_EQ(logs.size(), 1);
     QFile log(QDir(m_dir.path()).filePath(logs[0]));

@@ -132,8 +132,9 @@ TEST_F(SideFileTest, NoSideFile_DefaultSilently)
     EXPECT_FALSE(StatusText().contains(m_damaged));
 }
 
-// RA+ is sent and the limb runs further away: STOP once, processing off, and a box that
-// stays when the status log line is replaced by the next reply.
+// RA+ is sent and the limb runs further away: STOP once, processing off, the limb points
+// reset for the operator to choose again, and a box that stays when the status log line
+// is replaced by the next reply.
 TEST_F(GuidingPanelTest, RunawayGuard_StopsOnceEndsProcessingAndSaysWhy)
 {
     double t = 0.0;
@@ -144,9 +145,28 @@ TEST_F(GuidingPanelTest, RunawayGuard_StopsOnceEndsProcessingAndSaysWhy)
     ASSERT_FALSE(wire.empty());
     EXPECT_EQ(wire.back(), 'S');
     EXPECT_EQ(wire.find('S'), wire.size() - 1);
-    EXPECT_TRUE(StatusText().endsWith(Line(kRunawayLogText)));
+    EXPECT_TRUE(StatusText().endsWith(Line(kRunawayLogText) + Line(kChooseLimbsAgainText)));
+    EXPECT_EQ(g_trackingStore.trackingPhase, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, kWaitMs));
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{std::string(kRunawayBoxText)});
+}
+
+// The operator's own "추적시작" off and on resumes on the same limb points, with one STOP
+// for the correction in force; only guiding that ends itself resets them.
+TEST_F(GuidingPanelTest, OperatorsOwnSwitch_ResumesOnTheSameLimbPoints)
+{
+    g_trackingStore.limbPoint1 = LimbPoint{70, 120};
+    g_trackingStore.limbPoint2 = LimbPoint{160, 30};
+    Frame(0.0, 5, 0, MotionCommand::RaPlus);
+    PressKeyOn(IDC_TRACK_TOGGLE);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+    PressKeyOn(IDC_TRACK_TOGGLE);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 1);
+    EXPECT_EQ(g_trackingStore.trackingPhase, 4);
+    EXPECT_EQ(g_trackingStore.limbPoint1.x, 70);
+    EXPECT_EQ(g_trackingStore.limbPoint2.x, 160);
+    EXPECT_EQ(WireBytes(), "RS");
+    EXPECT_FALSE(StatusText().contains(Line(kChooseLimbsAgainText)));
 }
 
 TEST_F(GuidingPanelTest, RunawayGuard_QuietWhileTheCorrectionBringsTheLimbBack)

@@ -8,10 +8,12 @@
 #include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "guiding/GuideLogFormat.h"
+#include "guiding/GuidingTexts.h"
 #include "guiding/ephemeris/SunEphemeris.h"
 #include "guiding/ui/GuideGraphWnd.h"
 #include "resources/Resource.h"
 #include "settings/SideSettings.h"
+#include "sim/CameraOrientation.h"
 #include "tests/closedloop/SteppedGuiding.h"
 #include "tests/guiding/GuideLogReader.h"
 #include "tracking/TrackingStore.h"
@@ -255,6 +257,37 @@ TEST_F(GuideLogClosedLoop, UnwritableFolderIsToldOnceAndTrackingGoesOn)
     EXPECT_GT(m_guiding->TrackedFrames().size(), framesBefore);
     PressTrackingButton();
     EXPECT_EQ(Occurrences(g_pMainDlg->StatusText(), QStringLiteral("추적 요약: ")), 1);
+}
+
+// The runaway guard ends tracking on a camera turned half round (as under --simulate
+// --sim-rotation 180 --log-dir DIR): its session's log is the only one and is finished,
+// with the frame that made the guard fire in it, however long frames go on arriving after.
+// The limb points are reset, so the next "추적시작" begins with choosing the limbs.
+TEST_F(GuideLogClosedLoop, GuardStop_LeavesExactlyOneFinishedLog)
+{
+    ObservatoryOptions options;
+    options.mount.camera = {*CameraRotationFromDegrees(180), false};
+    options.mount.driftX = 1.2;
+    options.mount.driftY = -1.0;
+    m_guiding.reset();
+    m_guiding = std::make_unique<CSteppedGuiding>(options);
+    StartTracking();
+    m_guiding->Run(15.0);
+    ASSERT_TRUE(m_guiding->GuardFiredAt()) << "the guard never fired";
+    m_guiding->Run(3.0);
+    g_pMainDlg->GuideMonitor()->Drain();
+
+    const GuideLog log = ReadTheLog();
+    ASSERT_EQ(log.sections.size(), 1u);
+    EXPECT_FALSE(log.sections[0].ends.empty()) << "the log was left open";
+    ASSERT_FALSE(log.sections[0].rows.empty());
+    // The harness sees tracking off after the frame that made the guard fire: that frame
+    // is the log's last row.
+    EXPECT_EQ(log.sections[0].rows.size(), m_guiding->TrackedFrames().size() + 1);
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 0);
+    EXPECT_EQ(g_trackingStore.trackingPhase, 0);
+    EXPECT_EQ(m_guiding->CountStatusLines("추적 요약: ", 0.0), 1);
+    EXPECT_EQ(m_guiding->CountStatusLines(kChooseLimbsAgainText, 0.0), 1);
 }
 
 // The graph opened beside the panel follows the run: every tracked frame drawn, the

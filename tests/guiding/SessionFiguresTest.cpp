@@ -97,3 +97,41 @@ TEST(SessionFigures, SummaryLineNamesEveryFigure)
                                     "DEC RMS 1.99 px (3.99″), 평균 대비 RA RMS 0.33 px (0.65″), "
                                     "DEC RMS 0.16 px (0.33″), ±3 px 안 98.7%, 놓친 프레임 1, 보정 명령 1회");
 }
+
+// The RMS of a session with too few measured frames says nothing: they show "—". Lost
+// frames do not count towards the thirty.
+TEST(SessionFigures, RmsShownOnlyOverThirtyMeasuredFrames)
+{
+    struct Case {
+        const char* name;
+        int measured;
+        int lost;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, false},
+        {"twenty-nine", 29, 0, false},
+        {"two among many lost", 2, 200, false},
+        {"thirty", 30, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<Frame> frames(static_cast<std::size_t>(c.measured), Frame{1, -2, S});
+        frames.insert(frames.end(), static_cast<std::size_t>(c.lost), Frame{15, 0, S});
+        const std::string summary = Session(frames).Summary();
+        EXPECT_EQ(summary.find("기준 대비 RA RMS —, DEC RMS —, 평균 대비 RA RMS —, DEC RMS —,") != std::string::npos,
+                  !c.shown)
+            << c.name << ": " << summary;
+        EXPECT_EQ(summary.find("RA RMS 1.00 px") != std::string::npos, c.shown) << c.name << ": " << summary;
+    }
+}
+
+// Only tracked time counts: a stall between frames adds no more than the watchdog's second.
+TEST(SessionFigures, DurationCountsTrackedTimeOnly)
+{
+    CSessionFigures figures;
+    figures.Add(GuideSample{10.0, 0, 0, S, GuideMark::Start, false});
+    for (const double time : {10.0, 10.5, 11.0, 311.0, 311.5})
+        figures.Add(GuideSample{time, 0, 0, S, GuideMark::Frame, false});
+    figures.Add(GuideSample{312.0, 0, 0, S, GuideMark::End, false});
+    EXPECT_DOUBLE_EQ(figures.Duration(), 0.5 + 0.5 + CSessionFigures::kTrackedGap + 0.5 + 0.5);
+}
