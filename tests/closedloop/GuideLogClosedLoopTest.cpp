@@ -269,8 +269,10 @@ TEST_F(GuideLogClosedLoop, GuardStop_LeavesExactlyOneFinishedLog)
     options.mount.camera = {*CameraRotationFromDegrees(180), false};
     options.mount.driftX = 1.2;
     options.mount.driftY = -1.0;
+    PanelOptions panel;
+    panel.logFolder = m_logDir.path();
     m_guiding.reset();
-    m_guiding = std::make_unique<CSteppedGuiding>(options);
+    m_guiding = std::make_unique<CSteppedGuiding>(options, panel);
     StartTracking();
     m_guiding->Run(15.0);
     ASSERT_TRUE(m_guiding->GuardFiredAt()) << "the guard never fired";
