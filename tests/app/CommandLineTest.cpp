@@ -1,7 +1,8 @@
 // The program's command line where no display is: --help and --version print and end
 // with 0 (a user over SSH reads them); a simulator option without --simulate is refused
 // in one line with exit code 2 before anything starts.
-#include <QProcess>
+#include "tests/support/ProgramUnderTest.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,21 +18,13 @@ struct ProgramRun {
 ProgramRun RunWithoutDisplay(const QStringList& arguments)
 {
     QTemporaryDir dir;
-    QProcess program;
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
-    if (!program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished();
-    }
+    CProgramUnderTest program(QStringLiteral(VESKORA_PROGRAM), dir.path(), CProgramUnderTest::Display::None);
     ProgramRun run;
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    run.error = QString::fromLocal8Bit(program.readAllStandardError());
+    if (!program.Start(arguments) || !program.WaitForEnd(30000))
+        return run;
+    run.exitCode = program.ExitCode();
+    run.out = QString::fromLocal8Bit(program.Process().readAllStandardOutput());
+    run.error = QString::fromLocal8Bit(program.Process().readAllStandardError());
     return run;
 }
 
