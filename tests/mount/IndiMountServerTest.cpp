@@ -6,7 +6,7 @@
 #include "mount/IndiMount.h"
 #include "mount/IndiTexts.h"
 #include "tests/mount/IndiProbe.h"
-#include "tests/mount/IndiTestServer.h"
+#include "tests/indi/IndiTestServer.h"
 
 #include <gtest/gtest.h>
 
