@@ -1,0 +1,41 @@
+#pragma once
+// An INDI camera as a capture driver beside the Qt cameras: its frames, already fitted to
+// the view's 320 x 240 at 24 bits, take the path a webcam's take. The camera is reached
+// when frames are asked for and left when they stop; a camera out of reach is a camera
+// that vanished, and frames go on by themselves when it comes back.
+#include "indi/IndiTarget.h"
+#include "platform/capture/CaptureDriver.h"
+#include "platform/indicamera/IndiCamera.h"
+
+#include <memory>
+#include <string>
+
+class QTimer;
+
+class CIndiCaptureDriver : public CCaptureDriver {
+public:
+    using LineHandler = CIndiCamera::LineHandler;
+
+    CIndiCaptureDriver(IndiTarget target, LineHandler lines, IndiCameraTimeouts timeouts = {});
+    ~CIndiCaptureDriver() override;
+
+    BITMAPINFOHEADER Format() const override { return m_format; }
+    bool SetFormat(const BITMAPINFOHEADER& format) override;
+    std::vector<FrameSize> Sizes() const override { return {SizeOf(m_format)}; }
+    void Start(FrameSink sink) override;
+    void Stop() override;
+    void SetPresenceSink(PresenceSink sink) override { m_presenceSink = std::move(sink); }
+
+    CIndiCamera& Camera() { return *m_camera; }
+
+private:
+    IndiTarget m_target;
+    BITMAPINFOHEADER m_format;
+    FrameSink m_sink;
+    PresenceSink m_presenceSink;
+    std::unique_ptr<CIndiCamera> m_camera;
+    std::unique_ptr<QTimer> m_pump;
+};
+
+// "INDI: <device> @ host:port", as the camera chooser lists it.
+std::string IndiCameraDescription(const IndiTarget& target);
