@@ -1,15 +1,19 @@
 #include "platform/indicamera/IndiCaptureDriver.h"
 
+#include "platform/capture/CameraCatalogue.h"
+
 #include <QTimer>
 
 namespace {
 
 // How often the camera's events are taken: well within a frame of its stream.
 constexpr int kPumpIntervalMs = 10;
+constexpr std::string_view kIdPrefix = "indi:";
 
 }  // namespace
 
-CIndiCaptureDriver::CIndiCaptureDriver(IndiTarget target, LineHandler lines, IndiCameraTimeouts timeouts)
+CIndiCaptureDriver::CIndiCaptureDriver(IndiTarget target, LineHandler lines, const StretchLevels& levels,
+                                       IndiCameraTimeouts timeouts)
     : m_target(std::move(target)),
       m_format(MakeFrameFormat({kIndiViewWidth, kIndiViewHeight, 24})),
       m_camera(std::make_unique<CIndiCamera>(
@@ -25,6 +29,7 @@ CIndiCaptureDriver::CIndiCaptureDriver(IndiTarget target, LineHandler lines, Ind
           timeouts)),
       m_pump(std::make_unique<QTimer>())
 {
+    m_camera->SetStretch(levels);
     m_pump->setInterval(kPumpIntervalMs);
     QObject::connect(m_pump.get(), &QTimer::timeout, m_pump.get(), [this] { m_camera->Pump(); });
 }
@@ -56,4 +61,24 @@ void CIndiCaptureDriver::Stop()
 std::string IndiCameraDescription(const IndiTarget& target)
 {
     return "INDI: " + target.device + " @ " + FormatIndiServer(target);
+}
+
+std::string IndiCameraId(const IndiTarget& target)
+{
+    return std::string(kIdPrefix) + FormatIndiTarget(target);
+}
+
+std::optional<IndiTarget> IndiCameraTarget(const std::string& id)
+{
+    if (!id.starts_with(kIdPrefix))
+        return std::nullopt;
+    return ParseIndiTarget(std::string_view(id).substr(kIdPrefix.size())).target;
+}
+
+void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines)
+{
+    AddCamera({IndiCameraId(target), IndiCameraDescription(target), {}},
+              [target, levels, lines]() -> std::unique_ptr<CCaptureDriver> {
+                  return std::make_unique<CIndiCaptureDriver>(target, lines, levels);
+              });
 }

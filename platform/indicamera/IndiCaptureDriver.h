@@ -8,6 +8,7 @@
 #include "platform/indicamera/IndiCamera.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTimer;
@@ -16,7 +17,8 @@ class CIndiCaptureDriver : public CCaptureDriver {
 public:
     using LineHandler = CIndiCamera::LineHandler;
 
-    CIndiCaptureDriver(IndiTarget target, LineHandler lines, IndiCameraTimeouts timeouts = {});
+    CIndiCaptureDriver(IndiTarget target, LineHandler lines, const StretchLevels& levels = {},
+                       IndiCameraTimeouts timeouts = {});
     ~CIndiCaptureDriver() override;
 
     BITMAPINFOHEADER Format() const override { return m_format; }
@@ -39,3 +41,10 @@ private:
 
 // "INDI: <device> @ host:port", as the camera chooser lists it.
 std::string IndiCameraDescription(const IndiTarget& target);
+// "indi:HOST:PORT/DEVICE", the id camera/id keeps an INDI camera by, and back; none for the
+// id of another camera or a damaged one.
+std::string IndiCameraId(const IndiTarget& target);
+std::optional<IndiTarget> IndiCameraTarget(const std::string& id);
+// Lists the INDI camera beside the system's cameras; chosen, it opens with these levels
+// and tells its lines to lines.
+void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines);
