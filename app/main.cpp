@@ -1,13 +1,16 @@
 // Start-up: the command line, the real message box, with --desktop the user's data folder
 // as working directory, with --simulate the simulated observatory in place of the
-// hardware, and with --replay a file in place of the camera.
+// hardware, with --replay a file in place of the camera, and with --indi-camera an INDI
+// camera chosen for the run.
 #include "app/ExitSignals.h"
+#include "app/IndiCameras.h"
 #include "app/PanelOptions.h"
 #include "app/Replay.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
 #include "platform/dialog/MessageBox.h"
+#include "platform/indicamera/IndiCaptureDriver.h"
 #include "platform/dialog/QtMessageBox.h"
 #include "settings/SettingsFolder.h"
 
@@ -130,6 +133,13 @@ int main(int argc, char** argv)
                        "mode chosen in 추적 설정 unchanged."),
         QStringLiteral("MODE"));
     parser.addOption(guidingMode);
+    const QCommandLineOption indiCamera(
+        QStringLiteral("indi-camera"),
+        QStringLiteral("Show the INDI camera DEVICE of the INDI server at HOST:PORT (port 7624 "
+                       "when left out) for this run. veskora.ini keeps the camera chosen in "
+                       "화면설정 unchanged."),
+        QStringLiteral("HOST:PORT/DEVICE"));
+    parser.addOption(indiCamera);
     parser.process(*application);
     // The simulator's settings on real hardware would be silently ignored: refused.
     if (!parser.isSet(simulate)) {
@@ -188,6 +198,16 @@ int main(int argc, char** argv)
         return 2;
     }
     simulated.boxOneAtATime = *boxKind == BoxKind::OneAtATime;
+    std::optional<IndiTarget> indiCameraTarget;
+    if (parser.isSet(indiCamera)) {
+        const IndiTargetParse parsed = ParseIndiTarget(parser.value(indiCamera).toStdString());
+        if (!parsed.target) {
+            std::fprintf(stderr, "veskora: --indi-camera: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        indiCameraTarget = parsed.target;
+        panel.cameraAtStart = IndiCameraId(*parsed.target);
+    }
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,
@@ -207,9 +227,11 @@ int main(int argc, char** argv)
         }
     }
 
+    AddIndiCameras(indiCameraTarget);
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {
-        simulation = CSimulation::Start(simulated, !parser.isSet(replay));
+        // The simulated Sun is the camera unless a file or an INDI camera takes its place.
+        simulation = CSimulation::Start(simulated, !parser.isSet(replay) && !indiCameraTarget);
         if (!simulation)
             return 1;
     }
