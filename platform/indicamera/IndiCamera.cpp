@@ -7,6 +7,8 @@
 
 #include <libindi/basedevice.h>
 
+#include <algorithm>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -78,6 +80,10 @@ void CIndiCamera::Connect()
 
 void CIndiCamera::DropConnection()
 {
+    // The driver would go on streaming to nobody.
+    if (m_streaming)
+        SendSwitches({kCcdVideoStream, {{"STREAM_ON", false}, {"STREAM_OFF", true}}});
+    m_streaming = false;
     if (m_client) {
         const CSigpipeGuard guard;
         if (m_client->isServerConnected())
@@ -142,6 +148,16 @@ void CIndiCamera::Apply(const IndiEvent& event)
     case IndiEvent::Kind::PropertyDefined:
     case IndiEvent::Kind::PropertyUpdated:
         m_device[event.property.name] = event.property;
+        if (m_streaming)
+            m_decoder.SetStreamShape(StreamShape(m_device));
+        // A driver may define its stream after its exposure, and the stream's exposure after
+        // that: each is taken when it comes, the exposure in progress ending the loop of them.
+        if (m_state == State::Ready && !m_streaming && m_preferStream && event.property.name == kCcdVideoStream &&
+            OffersStream(m_device))
+            StartStream();
+        else if (m_streaming && event.kind == IndiEvent::Kind::PropertyDefined &&
+                 event.property.name == kStreamingExposure)
+            SendStreamExposure();
         break;
     case IndiEvent::Kind::Message:
     case IndiEvent::Kind::ServerLost:
@@ -165,8 +181,7 @@ void CIndiCamera::CheckReadiness()
             Vanish("INDI 카메라 " + m_target.device + "가 연결되지 않습니다");
         } else if (!m_deviceConnectSent && m_client) {
             m_deviceConnectSent = true;
-            const CSigpipeGuard guard;
-            m_client->Send(IndiSwitchSet{kConnection, {{"CONNECT", true}, {"DISCONNECT", false}}});
+            SendSwitches({kConnection, {{"CONNECT", true}, {"DISCONNECT", false}}});
         }
         return;
     case IndiCameraReadiness::NoExposure:
@@ -181,17 +196,44 @@ void CIndiCamera::CheckReadiness()
 void CIndiCamera::BecomeReady()
 {
     m_state = State::Ready;
-    if (const auto upload = m_device.find(kCcdUploadMode); upload != m_device.end() && upload->second.Find("UPLOAD_CLIENT")) {
+    const auto upload = m_device.find(kCcdUploadMode);
+    if (upload != m_device.end() && upload->second.Find("UPLOAD_CLIENT")) {
         IndiSwitchSet set{kCcdUploadMode, {}};
         for (const IndiElement& element : upload->second.elements)
             set.elements.emplace_back(element.name, element.name == "UPLOAD_CLIENT");
-        const CSigpipeGuard guard;
-        m_client->Send(set);
+        SendSwitches(set);
     }
     if (m_gain >= 0)
         SetNumber(kCcdGain, kCcdGainValue, m_gain, "게인", &m_gain);
     Line("INDI 카메라 " + FormatIndiTarget(m_target) + "에서 프레임을 받습니다");
-    StartExposure();
+    if (m_preferStream && OffersStream(m_device))
+        StartStream();
+    else
+        StartExposure();
+}
+
+bool CIndiCamera::SendSwitches(const IndiSwitchSet& switches)
+{
+    if (!m_client || !m_client->isServerConnected())
+        return false;
+    const CSigpipeGuard guard;
+    m_client->Send(switches);
+    return m_client->isServerConnected();
+}
+
+void CIndiCamera::StartStream()
+{
+    m_streaming = true;
+    m_decoder.SetStreamShape(StreamShape(m_device));
+    SendStreamExposure();
+    SendSwitches({kCcdVideoStream, {{"STREAM_ON", true}, {"STREAM_OFF", false}}});
+    m_deadline = Clock::now() + m_timeouts.frame;
+}
+
+void CIndiCamera::SendStreamExposure()
+{
+    if (NumberOf(m_device, kStreamingExposure, kStreamingExposureValue))
+        SendNumber(kStreamingExposure, kStreamingExposureValue, std::min(m_exposure, kLongestStreamExposure));
 }
 
 bool CIndiCamera::SendNumber(const char* property, const char* element, double value)
@@ -223,6 +265,8 @@ bool CIndiCamera::SetNumber(const char* property, const char* element, double va
             SendNumber(property, element, value);
     }
     *kept = value;
+    if (m_streaming && std::string(property) == kCcdExposure)
+        SendStreamExposure();
     return true;
 }
 
@@ -249,8 +293,9 @@ bool CIndiCamera::SetStretch(const StretchLevels& levels)
     return false;
 }
 
-// A BLOB that came, a frame or not, ends the exposure: the next one starts. A refused one
-// is told once for its kind; a new frame is handed over, the camera present again with it.
+// A BLOB that came, a frame or not, ends the exposure: the next one starts; on a stream,
+// the camera's silence is timed from it. A refused BLOB is told once for its kind; a new
+// frame is handed over, the camera present again with it.
 void CIndiCamera::TakeDecoded()
 {
     for (const std::string& refusal : m_decoder.TakeRefusals())
@@ -258,7 +303,10 @@ void CIndiCamera::TakeDecoded()
     const int submitted = m_decoder.Submitted();
     if (submitted != m_blobsAnswered && m_state == State::Ready) {
         m_blobsAnswered = submitted;
-        StartExposure();
+        if (m_streaming)
+            m_deadline = Clock::now() + m_timeouts.frame;
+        else
+            StartExposure();
     }
     m_decoder.HandOver([this](std::span<const std::uint8_t> frame) {
         SetPresent(true);

@@ -1,7 +1,8 @@
 #pragma once
-// An INDI camera as a source of view frames, over the INDI client library: it takes
-// exposures one after another, and each FITS file the camera sends is decoded into the
-// view's 320 x 240 frame off the owner's thread (IndiFrameDecoder.h). The library's
+// An INDI camera as a source of view frames, over the INDI client library: it takes the
+// camera's video stream where it offers one (12 frames a second at least), else exposures
+// one after another, and each frame the camera sends is decoded into the view's 320 x 240
+// frame off the owner's thread (IndiFrameDecoder.h). The library's
 // callbacks run on its own thread; everything else runs on the owner's thread, which calls
 // Pump() on a short timer: it connects the device, starts the next exposure when a BLOB
 // came, hands a new frame to the frame function, and tells when the camera vanishes (its
@@ -38,10 +39,14 @@ public:
 
     // Starts reaching the camera; it keeps trying until Stop. Lines tell how it goes.
     void Start(const IndiTarget& target);
+    // Exposures one after another even where the camera offers a stream; from the next
+    // Start.
+    void SetPreferStream(bool prefer) { m_preferStream = prefer; }
     void Stop();
     void Pump();
 
     bool Present() const { return m_present; }
+    bool Streaming() const { return m_streaming; }
     // Exposure in seconds, and the camera's gain: sent now when the camera is ready, kept
     // for the next connection otherwise. False, with one line and the old value kept, for
     // a value the camera does not offer.
@@ -64,6 +69,9 @@ private:
     void CheckReadiness();
     void BecomeReady();
     void StartExposure();
+    void StartStream();
+    void SendStreamExposure();
+    bool SendSwitches(const IndiSwitchSet& switches);
     void Vanish(const std::string& line);
     void SetPresent(bool present);
     void TakeDecoded();
@@ -80,6 +88,8 @@ private:
     bool m_present = false;
     double m_exposure = 0.01;
     double m_gain = -1.0;  // negative: the camera's own
+    bool m_preferStream = true;
+    bool m_streaming = false;
 
     CIndiFrameDecoder m_decoder;  // before the client, whose thread submits to it
     std::shared_ptr<CIndiEventQueue> m_events;

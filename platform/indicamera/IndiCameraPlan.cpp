@@ -1,5 +1,6 @@
 #include "platform/indicamera/IndiCameraPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,43 @@ IndiCameraReadiness AssessCamera(const IndiDeviceView& device, bool waitedOut)
     if (waitedOut)
         return connection == device.end() ? IndiCameraReadiness::Waiting : IndiCameraReadiness::NoExposure;
     return IndiCameraReadiness::Waiting;
+}
+
+bool OffersStream(const IndiDeviceView& device)
+{
+    const auto stream = device.find(kCcdVideoStream);
+    return stream != device.end() && stream->second.Find("STREAM_ON");
+}
+
+RawFrameShape StreamShape(const IndiDeviceView& device)
+{
+    const bool ownRegion = NumberOf(device, kCcdStreamFrame, "WIDTH").has_value();
+    const char* region = ownRegion ? kCcdStreamFrame : kCcdFrame;
+    const double width = NumberOf(device, region, "WIDTH").value_or(IndiNumberLimits{}).value;
+    const double height = NumberOf(device, region, "HEIGHT").value_or(IndiNumberLimits{}).value;
+    const IndiNumberLimits unbinned{1, 1, 1};
+    const double binX = std::max(1.0, NumberOf(device, kCcdBinning, "HOR_BIN").value_or(unbinned).value);
+    const double binY = std::max(1.0, NumberOf(device, kCcdBinning, "VER_BIN").value_or(unbinned).value);
+    RawFrameShape shape;
+    // Beyond the largest side the reader refuses the frame with its own line.
+    const auto side = [](double pixels) {
+        return std::isfinite(pixels) && pixels > 0 ? static_cast<int>(std::min(pixels, 1e6)) : 0;
+    };
+    shape.width = side(width / binX);
+    shape.height = side(height / binY);
+    const auto format = device.find(kCcdCaptureFormat);
+    const IndiElement* mono = format == device.end() ? nullptr : format->second.Find("INDI_MONO");
+    const auto cfa = device.find(kCcdCfa);
+    if (cfa != device.end() && !(mono && mono->on)) {
+        const IndiElement* type = cfa->second.Find("CFA_TYPE");
+        const std::string pattern = type ? type->text : "";
+        shape.bayer = pattern == "RGGB"   ? BayerPattern::Rggb
+                      : pattern == "BGGR" ? BayerPattern::Bggr
+                      : pattern == "GRBG" ? BayerPattern::Grbg
+                      : pattern == "GBRG" ? BayerPattern::Gbrg
+                                          : BayerPattern::None;
+    }
+    return shape;
 }
 
 std::optional<IndiNumberLimits> NumberOf(const IndiDeviceView& device, const std::string& property,

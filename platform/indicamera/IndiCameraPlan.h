@@ -3,6 +3,7 @@
 // over the copies of them the client hands over: whether the device is a camera that can
 // take exposures, and whether a value the operator asks for is within what it offers.
 #include "indi/IndiProperty.h"
+#include "platform/cameraframes/CameraFrameTypes.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,17 @@ inline constexpr const char* kCcdExposureValue = "CCD_EXPOSURE_VALUE";
 inline constexpr const char* kCcdGain = "CCD_GAIN";
 inline constexpr const char* kCcdGainValue = "GAIN";
 inline constexpr const char* kCcdUploadMode = "UPLOAD_MODE";
-inline constexpr const char* kCcdImage = "CCD1";
+inline constexpr const char* kCcdVideoStream = "CCD_VIDEO_STREAM";
+inline constexpr const char* kStreamingExposure = "STREAMING_EXPOSURE";
+inline constexpr const char* kStreamingExposureValue = "STREAMING_EXPOSURE_VALUE";
+inline constexpr const char* kCcdStreamFrame = "CCD_STREAM_FRAME";
+inline constexpr const char* kCcdFrame = "CCD_FRAME";
+inline constexpr const char* kCcdBinning = "CCD_BINNING";
+inline constexpr const char* kCcdCfa = "CCD_CFA";
+inline constexpr const char* kCcdCaptureFormat = "CCD_CAPTURE_FORMAT";
+
+// The longest a stream frame's exposure is made, so the stream keeps 12 frames a second.
+inline constexpr double kLongestStreamExposure = 1.0 / 12.0;
 
 // How far a device is from taking exposures.
 enum class IndiCameraReadiness {
@@ -22,6 +33,13 @@ enum class IndiCameraReadiness {
     Ready,
 };
 IndiCameraReadiness AssessCamera(const IndiDeviceView& device, bool waitedOut);
+
+// Whether the device offers a video stream.
+bool OffersStream(const IndiDeviceView& device);
+// The raw frames of the stream: the stream's region (the whole frame when it names none)
+// over the binning, and the Bayer pattern of a colour camera that sends its mosaic. The
+// depth is left for each frame's size to tell.
+RawFrameShape StreamShape(const IndiDeviceView& device);
 
 // A number the device offers for one element: its value and limits.
 struct IndiNumberLimits {

@@ -2,11 +2,21 @@
 
 #include "platform/cameraframes/FramePicture.h"
 
+#include <algorithm>
+
 namespace {
 
 std::size_t ViewBytes()
 {
     return ViewFrameStride(kIndiViewWidth) * kIndiViewHeight;
+}
+
+// 16 bits when the frame holds two bytes a pixel, else 8, which the reader checks.
+RawFrameShape WithDepth(RawFrameShape shape, std::size_t bytes)
+{
+    const std::size_t pixels = static_cast<std::size_t>(std::max(shape.width, 0)) * std::max(shape.height, 0);
+    shape.bitsPerSample = pixels > 0 && bytes == 2 * pixels ? 16 : 8;
+    return shape;
 }
 
 }  // namespace
@@ -50,6 +60,12 @@ bool CIndiFrameDecoder::SetStretch(const StretchLevels& levels, std::string* err
     return true;
 }
 
+void CIndiFrameDecoder::SetStreamShape(const RawFrameShape& shape)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_streamShape = shape;
+}
+
 void CIndiFrameDecoder::DecodeLoop()
 {
     CCameraFrameDecoder decoder;
@@ -69,13 +85,12 @@ void CIndiFrameDecoder::DecodeLoop()
             decoder.SetStretch(m_levels, &ignored);
             m_levelsChanged = false;
         }
+        const RawFrameShape shape = WithDepth(m_streamShape, blob.size());
         std::vector<std::uint8_t>& target = m_frames[1 - m_onHand];
         lock.unlock();
         std::string error;
-        // Stream frames need a shape from the device's properties; a BLOB of that format
-        // is refused until the stream is taken.
         const bool decoded =
-            decoder.Decode(blob, format, RawFrameShape{}, ViewFrame{target, kIndiViewWidth, kIndiViewHeight}, &error);
+            decoder.Decode(blob, format, shape, ViewFrame{target, kIndiViewWidth, kIndiViewHeight}, &error);
         lock.lock();
         if (decoded) {
             m_onHand = 1 - m_onHand;

@@ -35,6 +35,10 @@ public:
     void Submit(std::span<const std::uint8_t> data, const std::string& format);
     // The levels later frames are stretched between; false with the reason in *error.
     bool SetStretch(const StretchLevels& levels, std::string* error);
+    // The size and pattern of the video stream's raw frames, from the device's properties;
+    // a frame's depth, 8 or 16 bits, is what its size says. Until it is set, and for a
+    // frame of another size, stream frames are refused.
+    void SetStreamShape(const RawFrameShape& shape);
 
     // On the owner's thread: the newest frame not handed over yet, to handler; false when
     // there is none.
@@ -59,6 +63,7 @@ private:
     int m_done = 0;
     StretchLevels m_levels;
     bool m_levelsChanged = false;
+    RawFrameShape m_streamShape;
     std::vector<std::uint8_t> m_frames[2];
     int m_onHand = 0;      // the frame handed over; the decoder writes the other
     bool m_fresh = false;  // the frame on hand is new

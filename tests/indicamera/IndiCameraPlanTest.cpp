@@ -39,6 +39,51 @@ TEST(IndiCameraPlanTest, Readiness)
         EXPECT_EQ(AssessCamera(c.device, c.waitedOut), c.expected) << c.name;
 }
 
+IndiPropertyValue Region(const char* property, double width, double height)
+{
+    return {property, IndiState::Ok, {{"WIDTH", false, width, 0, 0, {}}, {"HEIGHT", false, height, 0, 0, {}}}};
+}
+
+TEST(IndiCameraPlanTest, StreamShape)
+{
+    const IndiPropertyValue binned2 = {kCcdBinning, IndiState::Ok,
+                                       {{"HOR_BIN", false, 2, 1, 4, {}}, {"VER_BIN", false, 2, 1, 4, {}}}};
+    const IndiPropertyValue rggb = {kCcdCfa, IndiState::Ok, {{"CFA_TYPE", false, 0, 0, 0, "RGGB"}}};
+    const IndiPropertyValue monoOn = {kCcdCaptureFormat, IndiState::Ok, {{"INDI_MONO", true, 0, 0, 0, {}}}};
+    struct Case {
+        const char* name;
+        IndiDeviceView device;
+        int width;
+        int height;
+        BayerPattern bayer;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, 0, 0, BayerPattern::None},
+        {"the frame", {{kCcdFrame, Region(kCcdFrame, 1280, 1024)}}, 1280, 1024, BayerPattern::None},
+        {"the stream's own region first",
+         {{kCcdFrame, Region(kCcdFrame, 1280, 1024)}, {kCcdStreamFrame, Region(kCcdStreamFrame, 640, 480)}},
+         640, 480, BayerPattern::None},
+        {"binned", {{kCcdStreamFrame, Region(kCcdStreamFrame, 640, 480)}, {kCcdBinning, binned2}}, 320, 240,
+         BayerPattern::None},
+        {"colour mosaic", {{kCcdFrame, Region(kCcdFrame, 64, 48)}, {kCcdCfa, rggb}}, 64, 48, BayerPattern::Rggb},
+        {"colour camera sending mono",
+         {{kCcdFrame, Region(kCcdFrame, 64, 48)}, {kCcdCfa, rggb}, {kCcdCaptureFormat, monoOn}},
+         64,
+         48,
+         BayerPattern::None},
+        {"negative size", {{kCcdFrame, Region(kCcdFrame, -5, 48)}}, 0, 48, BayerPattern::None},
+    };
+    for (const Case& c : cases) {
+        const RawFrameShape shape = StreamShape(c.device);
+        EXPECT_EQ(shape.width, c.width) << c.name;
+        EXPECT_EQ(shape.height, c.height) << c.name;
+        EXPECT_EQ(shape.bayer, c.bayer) << c.name;
+    }
+    EXPECT_FALSE(OffersStream({}));
+    EXPECT_TRUE(OffersStream({{kCcdVideoStream,
+                               {kCcdVideoStream, IndiState::Ok, {{"STREAM_ON", false, 0, 0, 0, {}}}}}}));
+}
+
 TEST(IndiCameraPlanTest, ValuesOutsideWhatTheCameraOffersAreRefused)
 {
     const IndiDeviceView device = {{kCcdGain, Number(kCcdGain, kCcdGainValue, 10, 0, 300)}};

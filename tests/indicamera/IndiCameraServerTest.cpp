@@ -31,10 +31,13 @@ protected:
         // The simulator's picture is faint noise (no star catalogue here): a white point
         // low on the 16-bit scale shows it.
         ASSERT_TRUE(m_camera.SetStretch({0, 30}));
+        m_camera.SetPreferStream(PreferStream());
         m_camera.Start(Target());
         ASSERT_TRUE(PumpUntil([&] { return m_frames >= 2; }, 20s)) << Lines() << m_server.Log();
     }
 
+    // Exposures one after another, unless a suite takes the stream.
+    virtual bool PreferStream() const { return false; }
     IndiTarget Target() const { return {"127.0.0.1", m_server.Port(), kDevice}; }
 
     template <class Condition>
@@ -150,6 +153,34 @@ TEST_F(IndiCameraServerTest, BadBlobsAreRefusedWhileFramesGoOn)
     EXPECT_TRUE(m_camera.Present());
     EXPECT_GE(LinesWith("프레임을 버립니다"), 1u);
     EXPECT_LE(LinesWith("프레임을 버립니다"), 3u) << "a kind of fault told more than once:\n" << Lines();
+}
+
+class IndiCameraStreamTest : public IndiCameraServerTest {
+protected:
+    bool PreferStream() const override { return true; }
+};
+
+// The simulator's stream: raw frames of the stream region, at 12 a second at least (a
+// generous floor here, the machine being shared).
+TEST_F(IndiCameraStreamTest, StreamFramesComeWithAPicture)
+{
+    EXPECT_TRUE(m_camera.Streaming());
+    // The stream carries 8-bit frames, where the faint noise is black: louder noise shows.
+    m_probe->SetNumbers("SIMULATOR_SETTINGS", {{"SIM_NOISE", 5000}});
+    const int frames = m_frames;
+    PumpUntil([] { return false; }, 3s);
+    EXPECT_GE(m_frames - frames, 9) << Lines();
+    EXPECT_EQ(LinesWith("프레임을 버립니다"), 0u) << Lines();
+    EXPECT_NEAR(m_probe->Number(kStreamingExposure, kStreamingExposureValue), 0.01, 1e-9);
+    ASSERT_EQ(m_lastFrame.size(), ViewFrameStride(kIndiViewWidth) * kIndiViewHeight);
+    const auto [darkest, brightest] = std::minmax_element(m_lastFrame.begin(), m_lastFrame.end());
+    EXPECT_GT(*brightest - *darkest, 20) << "the picture is one flat level at " << int(*darkest);
+
+    // Leaving the server ends the stream on the device.
+    m_camera.Stop();
+    EXPECT_TRUE(m_probe->WaitFor([](const auto& values) {
+        return values.count(kCcdVideoStream) && !values.at(kCcdVideoStream).switches.at("STREAM_ON");
+    })) << Lines();
 }
 
 // Stopping leaves the server; a camera never reached says so and keeps trying.

@@ -6,6 +6,7 @@
 #include "platform/capture/CameraCatalogue.h"
 #include "platform/dialog/QtHandles.h"
 #include "platform/indicamera/IndiCaptureDriver.h"
+#include "tests/indi/IndiProbe.h"
 #include "tests/indi/IndiTestServer.h"
 
 #include <QApplication>
@@ -57,6 +58,11 @@ protected:
         g_seen = &m_seen;
         std::string error;
         ASSERT_TRUE(m_server.Start(0, &error)) << error;
+        // The stream carries 8-bit frames, where the simulator's faint noise is black.
+        CIndiProbe probe(m_server.Port(), "CCD Simulator");
+        ASSERT_TRUE(probe.Connect());
+        ASSERT_TRUE(probe.WaitFor([](const auto& values) { return values.count("SIMULATOR_SETTINGS") > 0; }));
+        probe.SetNumbers("SIMULATOR_SETTINGS", {{"SIM_NOISE", 5000}});
         AddIndiCamera(Target(), {0, 30}, [this](const std::string& line) { m_lines.push_back(line); });
         m_host = std::make_unique<QWidget>();
         m_hwnd = capCreateCaptureWindowA("WEBCAMWINDOW", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240,

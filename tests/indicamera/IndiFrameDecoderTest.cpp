@@ -72,6 +72,25 @@ TEST(IndiFrameDecoderTest, StretchAppliesToLaterFrames)
     EXPECT_NEAR(frame[0], 128, 2);
 }
 
+// Stream frames take their size from the device and their depth from their own size.
+TEST(IndiFrameDecoderTest, StreamFramesOfTheShapeSetAreDecoded)
+{
+    CIndiFrameDecoder decoder;
+    decoder.SetStreamShape({64, 48, 8, BayerPattern::None});
+    for (std::size_t bytesPerPixel : {1u, 2u}) {
+        decoder.Submit(std::vector<std::uint8_t>(64 * 48 * bytesPerPixel, 0xff), ".stream");
+        ASSERT_TRUE(WaitDone(decoder));
+        EXPECT_TRUE(decoder.TakeRefusals().empty()) << bytesPerPixel;
+        const std::vector<std::uint8_t> frame = Frame(decoder);
+        ASSERT_FALSE(frame.empty()) << bytesPerPixel;
+        EXPECT_EQ(frame[0], 255);
+    }
+    decoder.Submit(std::vector<std::uint8_t>(64 * 48 * 3), ".stream");
+    ASSERT_TRUE(WaitDone(decoder));
+    EXPECT_EQ(decoder.TakeRefusals().size(), 1u) << "a frame of another size";
+    EXPECT_TRUE(Frame(decoder).empty());
+}
+
 struct BadBlob {
     const char* name;
     std::vector<std::uint8_t> data;
