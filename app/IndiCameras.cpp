@@ -12,6 +12,11 @@ void StatusLine(const std::string& line)
         g_pMainDlg->AppendStatus(QStringLiteral("\r\n") + QString::fromStdString(line));
 }
 
+void KeepLevels(const StretchLevels& levels)
+{
+    SaveCameraLevels({levels.black, levels.white});
+}
+
 }  // namespace
 
 void AddIndiCameras(const std::optional<IndiTarget>& forThisRun)
@@ -20,7 +25,7 @@ void AddIndiCameras(const std::optional<IndiTarget>& forThisRun)
     const CameraLevels& kept = side.cameraLevels.value;
     const StretchLevels levels{kept.black, kept.white};
     if (const std::optional<IndiTarget> remembered = IndiCameraTarget(side.cameraId))
-        AddIndiCamera(*remembered, levels, StatusLine);
+        AddIndiCamera(*remembered, levels, StatusLine, KeepLevels);
     if (forThisRun)
-        AddIndiCamera(*forThisRun, levels, StatusLine);
+        AddIndiCamera(*forThisRun, levels, StatusLine, KeepLevels);
 }

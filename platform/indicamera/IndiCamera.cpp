@@ -205,6 +205,8 @@ void CIndiCamera::BecomeReady()
     }
     if (m_gain >= 0)
         SetNumber(kCcdGain, kCcdGainValue, m_gain, "게인", &m_gain);
+    if (m_binning > 0)
+        SetBinning(m_binning);
     Line("INDI 카메라 " + FormatIndiTarget(m_target) + "에서 프레임을 받습니다");
     if (m_preferStream && OffersStream(m_device))
         StartStream();
@@ -284,11 +286,41 @@ bool CIndiCamera::SetGain(double gain)
     return SetNumber(kCcdGain, kCcdGainValue, gain, "게인", &m_gain);
 }
 
+bool CIndiCamera::SetBinning(int binning)
+{
+    if (m_state == State::Ready) {
+        const std::string refusal = CheckCameraValue(m_device, kCcdBinning, kCcdBinningX, binning, "비닝");
+        if (!refusal.empty()) {
+            Line(refusal);
+            return false;
+        }
+        SendBinning(binning);
+    }
+    m_binning = binning;
+    return true;
+}
+
+void CIndiCamera::SendBinning(int binning)
+{
+    if (!m_client || !m_client->isServerConnected())
+        return;
+    const CSigpipeGuard guard;
+    m_client->Send(IndiNumberSet{kCcdBinning, {{kCcdBinningX, binning}, {kCcdBinningY, binning}}});
+}
+
+std::optional<double> CIndiCamera::DeviceNumber(const char* property, const char* element) const
+{
+    const std::optional<IndiNumberLimits> number = NumberOf(m_device, property, element);
+    return number ? std::optional<double>(number->value) : std::nullopt;
+}
+
 bool CIndiCamera::SetStretch(const StretchLevels& levels)
 {
     std::string refusal;
-    if (m_decoder.SetStretch(levels, &refusal))
+    if (m_decoder.SetStretch(levels, &refusal)) {
+        m_levels = levels;
         return true;
+    }
     Line(refusal);
     return false;
 }

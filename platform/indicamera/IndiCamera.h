@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CIndiClient;
@@ -52,7 +53,12 @@ public:
     // a value the camera does not offer.
     bool SetExposure(double seconds);
     bool SetGain(double gain);
+    // The same binning both ways.
+    bool SetBinning(int binning);
     double Exposure() const { return m_exposure; }
+    // A number as the device last told it; none before it did.
+    std::optional<double> DeviceNumber(const char* property, const char* element) const;
+    const StretchLevels& Stretch() const { return m_levels; }
     // The black and white levels the frames are stretched between; false with one line
     // for levels that do not pass CheckStretchLevels.
     bool SetStretch(const StretchLevels& levels);
@@ -72,6 +78,7 @@ private:
     void StartStream();
     void SendStreamExposure();
     bool SendSwitches(const IndiSwitchSet& switches);
+    void SendBinning(int binning);
     void Vanish(const std::string& line);
     void SetPresent(bool present);
     void TakeDecoded();
@@ -88,6 +95,8 @@ private:
     bool m_present = false;
     double m_exposure = 0.01;
     double m_gain = -1.0;  // negative: the camera's own
+    int m_binning = 0;  // 0: the camera's own
+    StretchLevels m_levels;
     bool m_preferStream = true;
     bool m_streaming = false;
 

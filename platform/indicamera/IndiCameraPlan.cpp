@@ -32,8 +32,8 @@ RawFrameShape StreamShape(const IndiDeviceView& device)
     const double width = NumberOf(device, region, "WIDTH").value_or(IndiNumberLimits{}).value;
     const double height = NumberOf(device, region, "HEIGHT").value_or(IndiNumberLimits{}).value;
     const IndiNumberLimits unbinned{1, 1, 1};
-    const double binX = std::max(1.0, NumberOf(device, kCcdBinning, "HOR_BIN").value_or(unbinned).value);
-    const double binY = std::max(1.0, NumberOf(device, kCcdBinning, "VER_BIN").value_or(unbinned).value);
+    const double binX = std::max(1.0, NumberOf(device, kCcdBinning, kCcdBinningX).value_or(unbinned).value);
+    const double binY = std::max(1.0, NumberOf(device, kCcdBinning, kCcdBinningY).value_or(unbinned).value);
     RawFrameShape shape;
     // Beyond the largest side the reader refuses the frame with its own line.
     const auto side = [](double pixels) {

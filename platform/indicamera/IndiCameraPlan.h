@@ -19,6 +19,8 @@ inline constexpr const char* kStreamingExposureValue = "STREAMING_EXPOSURE_VALUE
 inline constexpr const char* kCcdStreamFrame = "CCD_STREAM_FRAME";
 inline constexpr const char* kCcdFrame = "CCD_FRAME";
 inline constexpr const char* kCcdBinning = "CCD_BINNING";
+inline constexpr const char* kCcdBinningX = "HOR_BIN";
+inline constexpr const char* kCcdBinningY = "VER_BIN";
 inline constexpr const char* kCcdCfa = "CCD_CFA";
 inline constexpr const char* kCcdCaptureFormat = "CCD_CAPTURE_FORMAT";
 

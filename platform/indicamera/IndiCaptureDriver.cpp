@@ -1,6 +1,7 @@
 #include "platform/indicamera/IndiCaptureDriver.h"
 
 #include "platform/capture/CameraCatalogue.h"
+#include "platform/indicamera/IndiSettingsDialog.h"
 
 #include <QTimer>
 
@@ -13,9 +14,10 @@ constexpr std::string_view kIdPrefix = "indi:";
 }  // namespace
 
 CIndiCaptureDriver::CIndiCaptureDriver(IndiTarget target, LineHandler lines, const StretchLevels& levels,
-                                       IndiCameraTimeouts timeouts)
+                                       KeepLevels keepLevels, IndiCameraTimeouts timeouts)
     : m_target(std::move(target)),
       m_format(MakeFrameFormat({kIndiViewWidth, kIndiViewHeight, 24})),
+      m_keepLevels(std::move(keepLevels)),
       m_camera(std::make_unique<CIndiCamera>(
           std::move(lines),
           [this](std::span<const std::uint8_t> frame) {
@@ -58,6 +60,12 @@ void CIndiCaptureDriver::Stop()
     m_sink = nullptr;
 }
 
+void CIndiCaptureDriver::ShowSettings(QWidget* parent)
+{
+    CIndiSettingsDialog dialog(*m_camera, m_keepLevels, parent);
+    dialog.exec();
+}
+
 std::string IndiCameraDescription(const IndiTarget& target)
 {
     return "INDI: " + target.device + " @ " + FormatIndiServer(target);
@@ -75,10 +83,18 @@ std::optional<IndiTarget> IndiCameraTarget(const std::string& id)
     return ParseIndiTarget(std::string_view(id).substr(kIdPrefix.size())).target;
 }
 
-void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines)
+void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
+                   CIndiCaptureDriver::KeepLevels keepLevels)
 {
+    // The camera opened again takes the levels last set.
+    auto current = std::make_shared<StretchLevels>(levels);
+    CIndiCaptureDriver::KeepLevels keep = [current, keepLevels](const StretchLevels& set) {
+        *current = set;
+        if (keepLevels)
+            keepLevels(set);
+    };
     AddCamera({IndiCameraId(target), IndiCameraDescription(target), {}},
-              [target, levels, lines]() -> std::unique_ptr<CCaptureDriver> {
-                  return std::make_unique<CIndiCaptureDriver>(target, lines, levels);
+              [target, current, lines, keep]() -> std::unique_ptr<CCaptureDriver> {
+                  return std::make_unique<CIndiCaptureDriver>(target, lines, *current, keep);
               });
 }

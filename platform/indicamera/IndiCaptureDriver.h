@@ -17,8 +17,11 @@ class CIndiCaptureDriver : public CCaptureDriver {
 public:
     using LineHandler = CIndiCamera::LineHandler;
 
+    // Levels the operator sets in the camera's settings go to keepLevels.
+    using KeepLevels = std::function<void(const StretchLevels& levels)>;
+
     CIndiCaptureDriver(IndiTarget target, LineHandler lines, const StretchLevels& levels = {},
-                       IndiCameraTimeouts timeouts = {});
+                       KeepLevels keepLevels = {}, IndiCameraTimeouts timeouts = {});
     ~CIndiCaptureDriver() override;
 
     BITMAPINFOHEADER Format() const override { return m_format; }
@@ -27,6 +30,8 @@ public:
     void Start(FrameSink sink) override;
     void Stop() override;
     void SetPresenceSink(PresenceSink sink) override { m_presenceSink = std::move(sink); }
+    bool HasSettings() const override { return true; }
+    void ShowSettings(QWidget* parent) override;
 
     CIndiCamera& Camera() { return *m_camera; }
 
@@ -35,6 +40,7 @@ private:
     BITMAPINFOHEADER m_format;
     FrameSink m_sink;
     PresenceSink m_presenceSink;
+    KeepLevels m_keepLevels;
     std::unique_ptr<CIndiCamera> m_camera;
     std::unique_ptr<QTimer> m_pump;
 };
@@ -45,6 +51,7 @@ std::string IndiCameraDescription(const IndiTarget& target);
 // id of another camera or a damaged one.
 std::string IndiCameraId(const IndiTarget& target);
 std::optional<IndiTarget> IndiCameraTarget(const std::string& id);
-// Lists the INDI camera beside the system's cameras; chosen, it opens with these levels
-// and tells its lines to lines.
-void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines);
+// Lists the INDI camera beside the system's cameras; chosen, it opens with these levels,
+// tells its lines to lines and the levels the operator sets to keepLevels.
+void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
+                   CIndiCaptureDriver::KeepLevels keepLevels = {});

@@ -5,11 +5,15 @@
 #include "platform/capture/Capture.h"
 #include "platform/capture/CameraCatalogue.h"
 #include "platform/dialog/QtHandles.h"
+#include "platform/indicamera/IndiCameraPlan.h"
 #include "platform/indicamera/IndiCaptureDriver.h"
+#include "platform/indicamera/IndiSettingsDialog.h"
 #include "tests/indi/IndiProbe.h"
 #include "tests/indi/IndiTestServer.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QWidget>
 
@@ -121,6 +125,51 @@ TEST_F(IndiCaptureWindowTest, ChosenCameraFramesTakeTheWebcamPathAndVanishWithTh
     EXPECT_EQ(m_seen.presence, (std::vector<bool>{false, true}));
 
     capDriverDisconnect(m_hwnd);
+}
+
+// The camera's settings dialog: what the camera takes reaches the device, the levels go to
+// be kept, and a value beyond what it offers is told in one line with the old one kept.
+TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
+{
+    CIndiCamera camera([this](const std::string& line) { m_lines.push_back(line); }, {}, {});
+    camera.SetPreferStream(false);
+    camera.Start(Target());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            camera.Pump();
+            return camera.Present() && camera.DeviceNumber(kCcdGain, kCcdGainValue).has_value();
+        },
+        20000))
+        << Lines();
+    CIndiProbe probe(m_server.Port(), "CCD Simulator");
+    ASSERT_TRUE(probe.Connect());
+
+    std::vector<StretchLevels> kept;
+    CIndiSettingsDialog dialog(camera, [&](const StretchLevels& levels) { kept.push_back(levels); }, nullptr);
+    auto* gain = dialog.findChild<QDoubleSpinBox*>("gain");
+    auto* binning = dialog.findChild<QSpinBox*>("binning");
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(binning, nullptr);
+    gain->setValue(55);
+    binning->setValue(2);
+    dialog.findChild<QSpinBox*>("black")->setValue(10);
+    dialog.findChild<QSpinBox*>("white")->setValue(2000);
+    EXPECT_TRUE(dialog.Apply()) << Lines();
+    EXPECT_TRUE(probe.WaitFor([](const auto& values) {
+        return values.count(kCcdGain) && values.at(kCcdGain).numbers.at(kCcdGainValue) == 55 &&
+               values.count(kCcdBinning) && values.at(kCcdBinning).numbers.at(kCcdBinningX) == 2;
+    })) << Lines();
+    EXPECT_EQ(kept, (std::vector<StretchLevels>{{10, 2000}}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        camera.Pump();
+        return camera.DeviceNumber(kCcdGain, kCcdGainValue) == 55.0;
+    }));
+    const std::size_t before = m_lines.size();
+    gain->setValue(99999);
+    EXPECT_FALSE(dialog.Apply());
+    EXPECT_EQ(m_lines.size(), before + 1) << Lines();
+    EXPECT_EQ(probe.Number(kCcdGain, kCcdGainValue), 55);
 }
 
 }  // namespace
