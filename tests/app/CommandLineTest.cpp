@@ -14,7 +14,8 @@ struct ProgramRun {
     QString error;
 };
 
-ProgramRun RunWithoutDisplay(const QStringList& arguments)
+// offscreen: on Qt's offscreen platform, for what the panel's own start refuses.
+ProgramRun RunWithoutDisplay(const QStringList& arguments, bool offscreen = false)
 {
     QTemporaryDir dir;
     QProcess program;
@@ -22,6 +23,8 @@ ProgramRun RunWithoutDisplay(const QStringList& arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    if (offscreen)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
     if (!program.waitForFinished(30000)) {
@@ -65,5 +68,17 @@ TEST(CommandLineTest, SimulatorOptionsWithoutSimulateAreRefusedInOneLine)
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.error, QStringLiteral("veskora: %1 needs --simulate\n").arg(arguments.first()))
             << run.error.toStdString();
+    }
+}
+
+// An INDI camera's target that names no camera is refused before anything starts.
+TEST(CommandLineTest, IndiCameraTargetThatNamesNoCameraIsRefusedInOneLine)
+{
+    for (const char* target : {"localhost:7624", "localhost:99999/CCD Simulator", "/CCD Simulator", ""}) {
+        const ProgramRun run =
+            RunWithoutDisplay({QStringLiteral("--indi-camera"), QString::fromLatin1(target)}, true);
+        EXPECT_EQ(run.exitCode, 2) << target;
+        EXPECT_TRUE(run.error.contains(QStringLiteral("veskora: --indi-camera: "))) << run.error.toStdString();
+        EXPECT_EQ(run.error.count(QStringLiteral("veskora:")), 1) << run.error.toStdString();
     }
 }
