@@ -35,6 +35,7 @@ void CIndiCamera::Start(const IndiTarget& target)
 {
     Stop();
     m_target = target;
+    m_lastVanishLine.clear();
     Line("INDI 카메라 " + FormatIndiTarget(target) + "에 연결합니다");
     Connect();
 }
@@ -94,12 +95,13 @@ void CIndiCamera::DropConnection()
 }
 
 // The camera is out of reach: the panel keeps the last picture under its notice, and the
-// next attempt comes after a pause.
+// next attempt comes after a pause. Attempts that fail for the same reason say it once.
 void CIndiCamera::Vanish(const std::string& line)
 {
     DropConnection();
-    if (m_state != State::Lost || m_present)
+    if (line != m_lastVanishLine)
         Line(line);
+    m_lastVanishLine = line;
     m_state = State::Lost;
     m_deadline = Clock::now() + m_timeouts.reconnect;
     SetPresent(false);
@@ -341,6 +343,7 @@ void CIndiCamera::TakeDecoded()
             StartExposure();
     }
     m_decoder.HandOver([this](std::span<const std::uint8_t> frame) {
+        m_lastVanishLine.clear();
         SetPresent(true);
         if (m_frames)
             m_frames(frame);

@@ -107,4 +107,5 @@ private:
     bool m_deviceConnectSent = false;
     std::chrono::steady_clock::time_point m_deadline;  // the device's, the frame's, or the next attempt's
     int m_blobsAnswered = 0;  // the BLOBs the exposure loop went on after
+    std::string m_lastVanishLine;  // why the camera is out of reach, told once
 };

@@ -78,7 +78,7 @@ protected:
                              m_lastFrame.assign(frame.begin(), frame.end());
                          },
                          [this](bool present) { m_presence.push_back(present); },
-                         IndiCameraTimeouts{3000ms, 8000ms, 3000ms, 500ms}};
+                         IndiCameraTimeouts{3000ms, 4000ms, 3000ms, 500ms}};
 };
 
 TEST_F(IndiCameraServerTest, FramesComeWithAPicture)
@@ -192,7 +192,10 @@ TEST_F(IndiCameraServerTest, StopAndUnknownDevice)
     EXPECT_EQ(m_frames, frames);
 
     m_camera.Start({"127.0.0.1", m_server.Port(), "No Such Camera"});
-    ASSERT_TRUE(PumpUntil([&] { return LinesWith("No Such Camera") >= 2; }, 15s)) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return LinesWith("카메라 No Such Camera가 없습니다") == 1; }, 15s)) << Lines();
+    // It keeps trying, and says the same reason once.
+    PumpUntil([] { return false; }, 6s);
+    EXPECT_EQ(LinesWith("카메라 No Such Camera가 없습니다"), 1u) << Lines();
     EXPECT_EQ(m_frames, frames);
 }
 
