@@ -10,6 +10,7 @@
 #include "platform/indicamera/IndiSettingsDialog.h"
 #include "tests/indi/IndiProbe.h"
 #include "tests/indi/IndiTestServer.h"
+#include "tests/indi/PrivateNetwork.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -49,14 +51,6 @@ void OnPresence(HWND, BOOL present)
 
 class IndiCaptureWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "indi_capture_window_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
-    }
     void SetUp() override
     {
         g_seen = &m_seen;
@@ -173,3 +167,17 @@ TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
 }
 
 }  // namespace
+
+// The server's network namespace first, while the process has one thread; then the Qt
+// application, on the offscreen platform.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (const std::string error = EnterPrivateNetwork(); !error.empty()) {
+        std::fprintf(stderr, "cannot run indiserver apart from the machine's network: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
