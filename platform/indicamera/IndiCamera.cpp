@@ -8,10 +8,14 @@
 #include <libindi/basedevice.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long leaving the server waits for its answer to the stream's end.
+constexpr std::chrono::milliseconds kStreamOffWait{1000};
 
 }  // namespace
 
@@ -82,9 +86,9 @@ void CIndiCamera::Connect()
 void CIndiCamera::DropConnection()
 {
     // The driver would go on streaming to nobody.
-    if (m_streaming)
-        SendSwitches({kCcdVideoStream, {{"STREAM_ON", false}, {"STREAM_OFF", true}}});
-    m_streaming = false;
+    const bool wasStreaming = std::exchange(m_streaming, false);
+    if (wasStreaming && SendSwitches({kCcdVideoStream, {{"STREAM_ON", false}, {"STREAM_OFF", true}}}))
+        AwaitStreamOff();
     if (m_client) {
         const CSigpipeGuard guard;
         if (m_client->isServerConnected())
@@ -92,6 +96,24 @@ void CIndiCamera::DropConnection()
         m_client.reset();
     }
     m_events.reset();
+}
+
+// Leaving the server right after the switch could cut it off (a connection closed with the
+// server's updates unread is reset, and the reset may drop what was written last), so the
+// server's answer is awaited, a short time at most.
+void CIndiCamera::AwaitStreamOff()
+{
+    const auto deadline = Clock::now() + kStreamOffWait;
+    while (m_events && m_events->WaitUntil(deadline)) {
+        for (const IndiEvent& event : m_events->TakeAll()) {
+            if (event.kind == IndiEvent::Kind::ServerLost)
+                return;
+            const IndiElement* on = event.property.Find("STREAM_ON");
+            if (event.kind == IndiEvent::Kind::PropertyUpdated && event.property.name == kCcdVideoStream && on &&
+                !on->on)
+                return;
+        }
+    }
 }
 
 // The camera is out of reach: the panel keeps the last picture under its notice, and the
@@ -154,7 +176,8 @@ void CIndiCamera::Apply(const IndiEvent& event)
             m_decoder.SetStreamShape(StreamShape(m_device));
         // A driver may define its stream after its exposure, and the stream's exposure after
         // that: each is taken when it comes, the exposure in progress ending the loop of them.
-        if (m_state == State::Ready && !m_streaming && m_preferStream && event.property.name == kCcdVideoStream &&
+        if (m_state == State::Ready && !m_streaming && m_preferStream &&
+            event.kind == IndiEvent::Kind::PropertyDefined && event.property.name == kCcdVideoStream &&
             OffersStream(m_device))
             StartStream();
         else if (m_streaming && event.kind == IndiEvent::Kind::PropertyDefined &&

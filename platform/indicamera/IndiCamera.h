@@ -77,6 +77,7 @@ private:
     void StartExposure();
     void StartStream();
     void SendStreamExposure();
+    void AwaitStreamOff();
     bool SendSwitches(const IndiSwitchSet& switches);
     void SendBinning(int binning);
     void Vanish(const std::string& line);
