@@ -2,6 +2,7 @@
 
 #include "indi/IndiClient.h"
 #include "indi/IndiEventQueue.h"
+#include "indi/IndiSocket.h"
 #include "indi/SigpipeGuard.h"
 #include "platform/indicamera/IndiCameraPlan.h"
 
@@ -10,12 +11,18 @@
 #include <algorithm>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // How long leaving the server waits for its answer to the stream's end.
 constexpr std::chrono::milliseconds kStreamOffWait{1000};
+// How long the panel's thread waits to learn whether the server listens at all, before the
+// client library's connection (which waits the whole server timeout): a camera whose host
+// is down holds up the view this long at each attempt, no longer.
+constexpr std::chrono::milliseconds kReachProbe{300};
 
 }  // namespace
 
@@ -59,6 +66,13 @@ void CIndiCamera::Connect()
     m_device.clear();
     m_deviceConnectSent = false;
     m_decoder.ForgetRefusals();
+    std::string unreachable;
+    const int probe = ConnectIndiServer(m_target, kReachProbe, &unreachable);
+    if (probe < 0) {
+        Vanish("INDI 서버 " + FormatIndiServer(m_target) + "가 응답하지 않습니다: " + unreachable);
+        return;
+    }
+    close(probe);
     m_events = std::make_shared<CIndiEventQueue>(nullptr);
     m_client = std::make_unique<CIndiClient>(m_events, m_target.device,
                                              [this](std::span<const std::uint8_t> data, const std::string& format) {
