@@ -9,6 +9,7 @@
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
+#include "indi/IndiTarget.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/indicamera/IndiCaptureDriver.h"
 #include "platform/dialog/QtMessageBox.h"
@@ -26,12 +27,22 @@
 
 namespace {
 
-// --help and --version only print, and a simulator option without --simulate is only
-// refused: none of them needs a display, so a user over SSH reads what they say.
+// Whether an --indi-camera value names no camera.
+bool NamesNoIndiCamera(const char* value)
+{
+    return !ParseIndiTarget(value).target;
+}
+
+// --help and --version only print, and a simulator option without --simulate or an INDI
+// camera's target that names no camera is only refused: none of them needs a display, so
+// a user over SSH reads what they say.
 bool OnlyPrints(int argc, char** argv)
 {
+    constexpr char kIndiCamera[] = "--indi-camera";
+    constexpr std::size_t kIndiCameraLength = sizeof kIndiCamera - 1;
     bool simulate = false;
     bool simulatorOption = false;
+    bool badIndiCamera = false;
     for (int i = 1; i < argc; ++i) {
         for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
             if (std::strcmp(argv[i], option) == 0)
@@ -39,8 +50,12 @@ bool OnlyPrints(int argc, char** argv)
         }
         simulate = simulate || std::strcmp(argv[i], "--simulate") == 0;
         simulatorOption = simulatorOption || std::strncmp(argv[i], "--sim-", 6) == 0;
+        if (std::strcmp(argv[i], kIndiCamera) == 0 && i + 1 < argc)
+            badIndiCamera = badIndiCamera || NamesNoIndiCamera(argv[i + 1]);
+        else if (std::strncmp(argv[i], kIndiCamera, kIndiCameraLength) == 0 && argv[i][kIndiCameraLength] == '=')
+            badIndiCamera = badIndiCamera || NamesNoIndiCamera(argv[i] + kIndiCameraLength + 1);
     }
-    return simulatorOption && !simulate;
+    return (simulatorOption && !simulate) || badIndiCamera;
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ struct ProgramRun {
     QString error;
 };
 
-// offscreen: on Qt's offscreen platform, for what the panel's own start refuses.
-ProgramRun RunWithoutDisplay(const QStringList& arguments, bool offscreen = false)
+ProgramRun RunWithoutDisplay(const QStringList& arguments)
 {
     QTemporaryDir dir;
     QProcess program;
@@ -23,8 +22,6 @@ ProgramRun RunWithoutDisplay(const QStringList& arguments, bool offscreen = fals
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    if (offscreen)
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
     if (!program.waitForFinished(30000)) {
@@ -71,14 +68,20 @@ TEST(CommandLineTest, SimulatorOptionsWithoutSimulateAreRefusedInOneLine)
     }
 }
 
-// An INDI camera's target that names no camera is refused before anything starts.
+// An INDI camera's target that names no camera is refused in one line before anything
+// starts, with no display needed.
 TEST(CommandLineTest, IndiCameraTargetThatNamesNoCameraIsRefusedInOneLine)
 {
-    for (const char* target : {"localhost:7624", "localhost:99999/CCD Simulator", "/CCD Simulator", ""}) {
-        const ProgramRun run =
-            RunWithoutDisplay({QStringLiteral("--indi-camera"), QString::fromLatin1(target)}, true);
-        EXPECT_EQ(run.exitCode, 2) << target;
-        EXPECT_TRUE(run.error.contains(QStringLiteral("veskora: --indi-camera: "))) << run.error.toStdString();
-        EXPECT_EQ(run.error.count(QStringLiteral("veskora:")), 1) << run.error.toStdString();
+    const QStringList cases[] = {
+        {QStringLiteral("--indi-camera"), QStringLiteral("localhost:7624")},
+        {QStringLiteral("--indi-camera"), QStringLiteral("localhost:99999/CCD Simulator")},
+        {QStringLiteral("--indi-camera=/CCD Simulator")},
+        {QStringLiteral("--indi-camera"), QString()},
+    };
+    for (const QStringList& arguments : cases) {
+        const ProgramRun run = RunWithoutDisplay(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.error.startsWith(QStringLiteral("veskora: --indi-camera: "))) << run.error.toStdString();
+        EXPECT_EQ(run.error.count(QLatin1Char('\n')), 1) << run.error.toStdString();
     }
 }
