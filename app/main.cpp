@@ -11,8 +11,8 @@
 #include "app/VeskoraApp.h"
 #include "indi/IndiTarget.h"
 #include "platform/dialog/MessageBox.h"
-#include "platform/indicamera/IndiCaptureDriver.h"
 #include "platform/dialog/QtMessageBox.h"
+#include "platform/indicamera/IndiCaptureDriver.h"
 #include "settings/SettingsFolder.h"
 
 #include <QApplication>
