@@ -60,3 +60,21 @@ TEST(CommandLineTest, SimulatorOptionsWithoutSimulateAreRefusedInOneLine)
             << run.error.toStdString();
     }
 }
+
+// An INDI camera's target that names no camera is refused in one line before anything
+// starts, with no display needed.
+TEST(CommandLineTest, IndiCameraTargetThatNamesNoCameraIsRefusedInOneLine)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("--indi-camera"), QStringLiteral("localhost:7624")},
+        {QStringLiteral("--indi-camera"), QStringLiteral("localhost:99999/CCD Simulator")},
+        {QStringLiteral("--indi-camera=/CCD Simulator")},
+        {QStringLiteral("--indi-camera"), QString()},
+    };
+    for (const QStringList& arguments : cases) {
+        const ProgramRun run = RunWithoutDisplay(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.error.startsWith(QStringLiteral("veskora: --indi-camera: "))) << run.error.toStdString();
+        EXPECT_EQ(run.error.count(QLatin1Char('\n')), 1) << run.error.toStdString();
+    }
+}
