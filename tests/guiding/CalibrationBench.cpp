@@ -1,8 +1,5 @@
 #include "tests/guiding/CalibrationBench.h"
 
-#include "guiding/DiscDiameter.h"
-#include "guiding/DiscMeasurement.h"
-
 #include <cmath>
 
 namespace {
@@ -14,6 +11,7 @@ TelescopeSetup TelescopeOf(const BenchSetup& setup)
     telescope.decPlus = setup.decPlus;
     telescope.drift = setup.drift;
     telescope.seeing = setup.jitterSigma;
+    telescope.seed = setup.seed;
     telescope.boxAnswers = setup.boxAnswers;
     return telescope;
 }
@@ -45,14 +43,9 @@ void CCalibrationBench::Run()
             const PicturePoint seen = m_telescope.Look();
             const double x = time >= m_setup.discGoneAt ? seen.x + 400.0 : seen.x;
             m_renderer.Render(x, seen.y, *m_frame);
-            const DiscMeasurement disc = MeasureDiscBgr(m_frame->data(), m_frame->size(),
-                                                        CSunRenderer::kWidth, CSunRenderer::kHeight);
-            const DiscDiameter diameter =
-                m_setup.sunDiameter > 0.0
-                    ? MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
-                                             CSunRenderer::kHeight)
-                    : DiscDiameter{};
-            Apply(m_calibration.OnFrame(time, disc, diameter), time);
+            Apply(m_calibration.OnPicture(time, m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
+                                          CSunRenderer::kHeight),
+                  time);
         }
         // A clock tick between frames, as a timer would give.
         m_telescope.AdvanceTo(time + kFrameInterval / 2);

@@ -230,14 +230,15 @@ TEST(Calibration, KeepsEachDrivesFramesAndAngle)
 
 // Seeing shakes the disc in each averaged position: the result says how far the guide
 // rate may be off, the rate found is within three times that of the true one, and past
-// 10 % the box warns and says to calibrate again.
+// 10 % the box warns and says to calibrate again. Calibration averages longer under
+// seeing, so only seeing as poor as 10 px leaves that much.
 TEST(Calibration, KnowsHowFarItsRateMayBeOff)
 {
     struct Case {
         double seeing;
         bool warning;
     };
-    for (const Case& c : {Case{0.0, false}, Case{2.0, false}, Case{5.0, true}}) {
+    for (const Case& c : {Case{0.0, false}, Case{2.0, false}, Case{10.0, true}}) {
         BenchSetup setup;
         setup.jitterSigma = c.seeing;
         CCalibrationBench bench(setup);
