@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <numbers>
 
@@ -298,7 +299,8 @@ RestPosition CCalibration::CurrentRest() const
 // The scatter of the frames at rest is the seeing. A plain drive out and back measures
 // the move from three positions; where the seeing would leave the rate uncertain by more
 // than is wanted, the axis swings past the start, doubling the span, and every position
-// averages the longest measure: one short look at the seeing is too rough to ration it. The first drive also runs that much farther than the seeing can fake.
+// averages the longest measure: one short look at the seeing is too rough to ration it.
+// The first drive also runs farther than the seeing can fake a move.
 void CCalibration::ChoosePlan(const RestPosition& first)
 {
     const double frameVariance =

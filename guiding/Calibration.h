@@ -33,7 +33,9 @@ struct PictureMotion {
 };
 
 struct CalibrationTiming {
-    double targetMove = 15.0;  // pixels: a drive ends once the picture has moved this far...
+    // Pixels: the first drive ends once the picture has moved this far (and twice the
+    // seeing measured at rest)...
+    double targetMove = 15.0;
     double maxDrive = 5.0;     // seconds: ...or after this long
     double settle = 0.5;       // seconds after STOP before measuring
     double measure = 0.5;      // seconds of frames averaged into one position...
