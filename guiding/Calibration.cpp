@@ -129,35 +129,27 @@ double CCalibration::Moved() const
     return std::hypot(m_latest.x - m_axisStart.x, m_latest.y - m_axisStart.y);
 }
 
-std::optional<MotionCommand> CCalibration::OnPicture(double time, const std::uint8_t* data, std::size_t size,
-                                                     int width, int height)
-{
-    if (!Running())
-        return std::nullopt;
-    const DiscDiameter diameter = MeasureDiscDiameterBgr(data, size, width, height);
-    return OnFrame(time, CalibrationDiscCentre(MeasureDiscBgr(data, size, width, height), diameter), diameter);
-}
-
 std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc,
                                                    const DiscDiameter& diameter)
 {
     if (!Running())
         return std::nullopt;
     m_lastFrame = time;
-    if (disc.valid) {
+    const DiscMeasurement centre = CalibrationDiscCentre(disc, diameter);
+    if (centre.valid) {
         m_lastDisc = time;
-        m_latest = {disc.x, disc.y};
+        m_latest = {centre.x, centre.y};
         if (Measuring()) {
-            m_sum.x += disc.x;
-            m_sum.y += disc.y;
-            m_sumSquares.x += disc.x * disc.x;
-            m_sumSquares.y += disc.y * disc.y;
+            m_sum.x += centre.x;
+            m_sum.y += centre.y;
+            m_sumSquares.x += centre.x * centre.x;
+            m_sumSquares.y += centre.y * centre.y;
             // Times from the measurement's start keep the sums' squares small.
             const double since = time - m_stepStart;
             m_sumTime += since;
             m_sumTimeSquares += since * since;
-            m_sumTimeX += since * disc.x;
-            m_sumTimeY += since * disc.y;
+            m_sumTimeX += since * centre.x;
+            m_sumTimeY += since * centre.y;
             ++m_measured;
             if (diameter.valid) {
                 m_diameterSum += diameter.diameter;

@@ -8,11 +8,10 @@
 // back, doubling the span measured, and each position averages more frames. The rates
 // come from every position measured at rest, fitted with the drift (CalibrationFit).
 //
-// A plain object fed numbers: the caller hands it every frame's disc measurement (or the
-// frame, which it measures itself, from the limb in view when the disc overfills it) and
-// a clock tick now and then, and sends each command it answers. Every way out (success,
-// refusal, Cancel) leaves STOP as the last command answered; a lost link or the program
-// ending calls Cancel.
+// A plain object fed numbers: the caller hands it every frame's disc measurements (the
+// limb in view serves when the disc overfills the frame) and a clock tick now and then,
+// and sends each command it answers. Every way out (success, refusal, Cancel) leaves STOP
+// as the last command answered; a lost link or the program ending calls Cancel.
 #include "guiding/CalibrationFit.h"
 #include "guiding/DiscDiameter.h"
 #include "guiding/DiscMeasurement.h"
@@ -20,7 +19,6 @@
 #include "settings/MotionCommand.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -112,15 +110,11 @@ public:
     // apparent diameter in arc-seconds, 0 when unknown: with it the disc gives the scale.
     void Start(double time, double sunDiameter = 0.0);
 
-    // A frame arrived with this disc measurement and, if taken, its diameter. Answers the
-    // command to send now, if any.
+    // A frame arrived with this disc measurement and, if taken, its diameter. Where the
+    // disc runs out of the frame, the centre of the diameter's circle through the limb in
+    // view stands for it. Answers the command to send now, if any.
     std::optional<MotionCommand> OnFrame(double time, const DiscMeasurement& disc,
                                          const DiscDiameter& diameter = {});
-    // A frame arrived: a 24-bit frame, blue, green, red, rows bottom-up, each row padded to
-    // 4 bytes, size bytes at data. Measures the disc's centre, from the limb in view when
-    // the disc runs out of the frame, and its diameter, and goes on as OnFrame.
-    std::optional<MotionCommand> OnPicture(double time, const std::uint8_t* data, std::size_t size, int width,
-                                           int height);
     // The clock moved on without a frame.
     std::optional<MotionCommand> OnTick(double time);
     // Ends a running calibration: answers STOP. Nothing when none runs.

@@ -1,5 +1,8 @@
 #include "tests/guiding/CalibrationBench.h"
 
+#include "guiding/DiscDiameter.h"
+#include "guiding/DiscMeasurement.h"
+
 #include <cmath>
 
 namespace {
@@ -43,9 +46,13 @@ void CCalibrationBench::Run()
             const PicturePoint seen = m_telescope.Look();
             const double x = time >= m_setup.discGoneAt ? seen.x + 400.0 : seen.x;
             m_renderer.Render(x, seen.y, *m_frame);
-            Apply(m_calibration.OnPicture(time, m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
-                                          CSunRenderer::kHeight),
-                  time);
+            const DiscMeasurement disc = MeasureDiscBgr(m_frame->data(), m_frame->size(),
+                                                        CSunRenderer::kWidth, CSunRenderer::kHeight);
+            // Every frame's diameter too, as the panel measures it: its circle through the
+            // limb serves where the disc runs out of the frame.
+            const DiscDiameter diameter = MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(),
+                                                                 CSunRenderer::kWidth, CSunRenderer::kHeight);
+            Apply(m_calibration.OnFrame(time, disc, diameter), time);
         }
         // A clock tick between frames, as a timer would give.
         m_telescope.AdvanceTo(time + kFrameInterval / 2);
