@@ -48,10 +48,14 @@ void CCalibrationBench::Run()
             m_renderer.Render(x, seen.y, *m_frame);
             const DiscMeasurement disc = MeasureDiscBgr(m_frame->data(), m_frame->size(),
                                                         CSunRenderer::kWidth, CSunRenderer::kHeight);
-            // Every frame's diameter too, as the panel measures it: its circle through the
-            // limb serves where the disc runs out of the frame.
-            const DiscDiameter diameter = MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(),
-                                                                 CSunRenderer::kWidth, CSunRenderer::kHeight);
+            // The diameter as the panel measures it, where calibration reads it: for the
+            // scale, and for the circle through the limb where the disc runs out of the
+            // frame. Left out elsewhere, it saves the tests half their time.
+            const bool diameterRead = m_setup.sunDiameter > 0.0 || disc.problem == DiscProblem::TouchesEdge;
+            const DiscDiameter diameter =
+                diameterRead ? MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
+                                                      CSunRenderer::kHeight)
+                             : DiscDiameter{};
             Apply(m_calibration.OnFrame(time, disc, diameter), time);
         }
         // A clock tick between frames, as a timer would give.

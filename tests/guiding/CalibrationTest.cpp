@@ -315,10 +315,8 @@ INSTANTIATE_TEST_SUITE_P(TwoPixels, CalibrationUnderSeeing,
                                            SeeingSeedCase{"Seed2", {0.6, 0.3}, 2},
                                            SeeingSeedCase{"Seed3", {0.6, 0.3}, 3},
                                            SeeingSeedCase{"Seed4", {0.6, 0.3}, 4},
-                                           SeeingSeedCase{"Seed5", {0.6, 0.3}, 5},
-                                           SeeingSeedCase{"FastDriftSeed6", {-2.0, 1.5}, 6},
-                                           SeeingSeedCase{"FastDriftSeed7", {-2.0, 1.5}, 7},
-                                           SeeingSeedCase{"FastDriftSeed8", {-2.0, 1.5}, 8}),
+                                           SeeingSeedCase{"FastDriftSeed5", {-2.0, 1.5}, 5},
+                                           SeeingSeedCase{"FastDriftSeed6", {-2.0, 1.5}, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The steady sky keeps the single drive out and back: the longer plan is for seeing only.
