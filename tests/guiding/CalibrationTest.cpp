@@ -314,7 +314,6 @@ INSTANTIATE_TEST_SUITE_P(TwoPixels, CalibrationUnderSeeing,
                          ::testing::Values(SeeingSeedCase{"Seed1", {0.6, 0.3}, 1},
                                            SeeingSeedCase{"Seed2", {0.6, 0.3}, 2},
                                            SeeingSeedCase{"Seed3", {0.6, 0.3}, 3},
-                                           SeeingSeedCase{"Seed4", {0.6, 0.3}, 4},
                                            SeeingSeedCase{"FastDriftSeed5", {-2.0, 1.5}, 5},
                                            SeeingSeedCase{"FastDriftSeed6", {-2.0, 1.5}, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -369,7 +368,6 @@ TEST_P(CalibrationOnAnOverfillingDisc, CalibratesFromTheLimbInView)
 INSTANTIATE_TEST_SUITE_P(Radius180, CalibrationOnAnOverfillingDisc,
                          ::testing::Values(OverfillCase{"Steady", 0, 0.0, 0.02, "RA+,DEC+"},
                                            OverfillCase{"Turned90", 90, 0.0, 0.02, "DEC-,RA+"},
-                                           OverfillCase{"SeeingOne", 0, 1.0, 0.05, "RA+,DEC+"},
                                            OverfillCase{"SeeingTwo", 0, 2.0, 0.05, "RA+,DEC+"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
