@@ -110,7 +110,7 @@ void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
 // first, so that its corrections do not mix with the calibration's drives.
 void CVeskoraDlg::StartCalibration()
 {
-    if (!m_motionLink.IsOpen()) {
+    if (!IsLinkOpen()) {
         AfxMessageBox(std::string(kCalibrationNeedsLinkText), MB_ICONERROR, GetSafeHwnd());
         return;
     }

@@ -6,12 +6,14 @@
 
 bool CVeskoraDlg::SendMotionCommand(MotionCommand command)
 {
+    if (m_indiMount)
+        return m_motionTarget.Send(command, std::nullopt);
     return m_motionLink.Send(command);
 }
 
 bool CVeskoraDlg::StopMotionIfMoving()
 {
-    return m_motionLink.StopIfMoving();
+    return m_motionTarget.StopIfMoving();
 }
 
 BOOL CVeskoraDlg::PreTranslateMessage(MSG* message)

@@ -13,6 +13,7 @@
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
 #include "guiding/ui/GuideGraphWnd.h"
+#include "mount/IndiMount.h"
 #include "recording/FrameRecorder.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/PaintDC.h"
@@ -55,10 +56,12 @@ CVeskoraDlg::CVeskoraDlg(PanelOptions options, CWnd* parent)
               [this](WPARAM wParam, LPARAM lParam) { return Receive(wParam, lParam); });
     m_motionLink.SetDeviceGoneHandler([this] { OnDeviceGone(); });
     QObject::connect(&m_replugTimer, &QTimer::timeout, [this] { OnReplugTick(); });
+    QObject::connect(&m_indiReconnectTimer, &QTimer::timeout, [this] { OnIndiReconnectTick(); });
 }
 
 CVeskoraDlg::~CVeskoraDlg()
 {
+    CloseIndi();  // its lines come to the panel, whole until here
     delete m_guideGraph;  // it reads the guide record, which goes with the monitor
     delete m_historyWnd;  // it reads the history, which goes with the panel
     delete m_stateLine;   // it asks the panel on a timer; the view may outlive the panel
@@ -91,7 +94,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     WatchBoxes();
     m_guideMonitor = std::make_unique<CGuideMonitor>([this](const QString& line) { AppendStatus(line); });
     m_guideMonitor->SetLogFolder(LogFolder());
-    m_session = std::make_unique<CGuidingSession>(m_motionLink, m_guideMonitor->Recorder());
+    m_session = std::make_unique<CGuidingSession>(m_motionTarget, m_guideMonitor->Recorder());
     m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
@@ -179,12 +182,13 @@ void CVeskoraDlg::OnCancel()
         m_motionLink.Close();
         ClearDirections();
     }
+    CloseIndi();
     CDialog::OnCancel();
 }
 
 void CVeskoraDlg::Quit()
 {
-    if (m_motionLink.StopIfMoving())
+    if (m_motionTarget.StopIfMoving())
         ClearDirections();
     OnCancel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main control panel: the hub that owns the link to the control box, the
 // dead-reckoned position, the readouts and the status log.
+#include "app/MotionTarget.h"
 #include "app/PanelOptions.h"
 #include "app/StateLineText.h"
 #include "app/TrackerPanel.h"
@@ -34,6 +35,7 @@ class CFrameRecorder;
 class CGuideGraphWnd;
 class CStateLine;
 class CGuideMonitor;
+class CIndiMount;
 class CWebCam;
 struct SideSettings;
 class QDateTime;
@@ -106,9 +108,13 @@ public:
     void OnNoFramesToPlay();
     bool NoFramesToPlay() const { return m_noFramesToPlay; }
     const QString& TrackShiftText() const { return m_trackShiftText; }
-    bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
-    // A lost link is being watched for its device to come back.
-    bool WatchingForReplug() const { return m_replugTimer.isActive(); }
+    // The chosen target is connected: the box's link, or the INDI mount ready to move.
+    bool IsLinkOpen() const { return IndiChosen() ? IndiReady() : m_motionLink.IsOpen(); }
+    // A lost link (or INDI server) is being watched for its device to come back.
+    bool WatchingForReplug() const { return m_replugTimer.isActive() || m_indiReconnectTimer.isActive(); }
+    // --indi named a mount: it takes every motion in place of the box.
+    bool IndiChosen() const;
+    bool IndiReady() const;
     int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
     int SlewLatch() const { return m_slewLatched; }
     UINT_PTR ReadoutTimerId() const { return m_timerId; }
@@ -178,6 +184,16 @@ private:
     // stops counting.
     void ClearDirections();
 
+    // The INDI mount (IndiConnection.cpp)
+    void ConnectIndi();
+    void DisconnectIndi();
+    // Leaves the mount, stopping a motion in force, for the program's end.
+    void CloseIndi();
+    // Takes the mount's events; a server just lost starts the watch for its return.
+    void PumpIndi();
+    void OnIndiLost();
+    void OnIndiReconnectTick();
+
     // Manual control
     void OnDirectionPress(const MSG* message);
     void OnDirectionRelease(const MSG* message);
@@ -241,6 +257,10 @@ private:
     std::int32_t m_decMinutes = 0;
     std::int32_t m_decDegrees = 0;
     CMotionLink m_motionLink;  // the port and the command strings
+    // Where motions go: the link above, or the INDI mount below while one is chosen.
+    CMotionTarget m_motionTarget{m_motionLink};
+    std::unique_ptr<CIndiMount> m_indiMount;
+    QTimer m_indiReconnectTimer;
     CEdit m_statusEdit;
     QString m_statusText;
     int m_controlMode = 0;

@@ -130,6 +130,12 @@ int main(int argc, char** argv)
                        "mode chosen in 추적 설정 unchanged."),
         QStringLiteral("MODE"));
     parser.addOption(guidingMode);
+    const QCommandLineOption indi(
+        QStringLiteral("indi"),
+        QStringLiteral("Guide the INDI mount TARGET (HOST:PORT/DEVICE, port 7624 by default) for "
+                       "this run in place of the control box: RS232 연결 connects to it."),
+        QStringLiteral("TARGET"));
+    parser.addOption(indi);
     parser.process(*application);
     // The simulator's settings on real hardware would be silently ignored: refused.
     if (!parser.isSet(simulate)) {
@@ -144,6 +150,7 @@ int main(int argc, char** argv)
     PanelOptions panel;
     panel.showGuideGraphAtStart = parser.isSet(graph);
     panel.logFolder = parser.value(logDir);
+    panel.indiTarget = parser.value(indi);
     // Both files are named from the folder the program was started in, before --desktop
     // moves it.
     if (parser.isSet(record))
