@@ -42,6 +42,7 @@ void CVeskoraDlg::StartGuiding()
     const SideSettings side = LoadSideSettings();
     LoadGuidingDirections(side);
     LoadTrackingSettings(side);
+    LoadMotionTarget(side);
     m_session->SetDirections(m_guidingDirections);
     m_session->SetSettings(m_guidingSettings);
     m_session->SetRates(m_guideRates);

@@ -1,6 +1,8 @@
-// The INDI mount chosen with --indi: "RS232 연결" and "연결끊기" connect and leave it, its
+// The INDI mount chosen with --indi or in "장치 설정": "RS232 연결" and "연결끊기" connect and leave it, its
 // lines join the status log, and a lost server is watched for and joined again.
 #include "app/VeskoraDlg.h"
+
+#include "app/MountSettingsDlg.h"
 
 #include "mount/IndiMount.h"
 #include "mount/IndiSocket.h"
@@ -21,11 +23,48 @@ QString Line(const std::string& utf8)
     return QStringLiteral("\r\n") + QString::fromStdString(utf8);
 }
 
+IndiMotionRate ChosenRate(MountRate rate)
+{
+    return rate == MountRate::Centring ? IndiMotionRate::Centring : IndiMotionRate::Guide;
+}
+
 }  // namespace
+
+void CVeskoraDlg::LoadMotionTarget(const SideSettings& side)
+{
+    m_motionTargetSettings = side.motionTarget.value;
+    if (side.motionTarget.damaged)
+        AppendStatus(QStringLiteral("\r\nveskora.ini의 장치 설정(motion)을 읽을 수 없어 RS-232 제어 상자를 씁니다."));
+}
 
 bool CVeskoraDlg::IndiChosen() const
 {
-    return !m_options.indiTarget.isEmpty();
+    return !m_options.indiTarget.isEmpty() || m_motionTargetSettings.kind == MotionTargetKind::Indi;
+}
+
+std::string CVeskoraDlg::IndiTargetText() const
+{
+    return m_options.indiTarget.isEmpty() ? m_motionTargetSettings.indiTarget : m_options.indiTarget.toStdString();
+}
+
+void CVeskoraDlg::ShowMountSettings()
+{
+    // Another target while one is moving the telescope would leave it without its STOP.
+    if (m_motionLink.IsOpen() || WatchingForReplug() ||
+        (m_indiMount && m_indiMount->State() != IndiMountState::Disconnected)) {
+        AfxMessageBox("연결을 끊은 뒤에 장치를 바꿀 수 있습니다.", MB_ICONEXCLAMATION, GetSafeHwnd());
+        return;
+    }
+    CMountSettingsDlg dialog(m_motionTargetSettings, GetWidget());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_motionTargetSettings = dialog.Settings();
+    SaveMotionTarget(m_motionTargetSettings);
+    // The mount is kept, not made anew: an abort it still owes a server goes out on its
+    // next connection.
+    if (m_indiMount)
+        m_indiMount->SetMotionRate(ChosenRate(m_motionTargetSettings.rate));
+    m_motionTarget.UseMount(IndiChosen() ? m_indiMount.get() : nullptr);
 }
 
 bool CVeskoraDlg::IndiReady() const
@@ -35,7 +74,7 @@ bool CVeskoraDlg::IndiReady() const
 
 void CVeskoraDlg::ConnectIndi()
 {
-    const IndiTargetParse parsed = ParseIndiTarget(m_options.indiTarget.toStdString());
+    const IndiTargetParse parsed = ParseIndiTarget(IndiTargetText());
     if (!parsed.target) {
         AppendStatus(Line(parsed.error));
         return;
@@ -46,8 +85,9 @@ void CVeskoraDlg::ConnectIndi()
         m_indiMount = std::make_unique<CIndiMount>(
             [this](const std::string& line) { AppendStatus(Line(line)); },
             [this, panel] { QMetaObject::invokeMethod(panel, [this] { PumpIndi(); }, Qt::QueuedConnection); });
-        m_motionTarget.UseMount(m_indiMount.get());
+        m_indiMount->SetMotionRate(ChosenRate(m_motionTargetSettings.rate));
     }
+    m_motionTarget.UseMount(m_indiMount.get());
     m_indiReconnectTimer.stop();
     if (m_indiMount->Connect(*parsed.target))
         StartReadoutTimer();

@@ -2,12 +2,13 @@
 // the one operation that sends a command to the control box.
 #include "app/VeskoraDlg.h"
 
+#include "mount/IndiMount.h"
 #include "resources/Resource.h"
 
 bool CVeskoraDlg::SendMotionCommand(MotionCommand command)
 {
-    if (m_indiMount)
-        return m_motionTarget.Send(command, std::nullopt);
+    if (IndiChosen())
+        return m_indiMount && m_indiMount->Send(command, std::nullopt);
     return m_motionLink.Send(command);
 }
 

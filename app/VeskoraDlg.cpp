@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/EventHistory.h"
 #include "app/EventHistoryWnd.h"
+#include "app/MountSettingsDlg.h"
 #include "app/SerialNotification.h"
 #include "app/GuideMonitor.h"
 #include "app/StateLine.h"
@@ -126,6 +127,7 @@ BOOL CVeskoraDlg::OnInitDialog()
         systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         systemMenu->AppendMenu(MF_STRING, IDM_RECORD, QStringLiteral("녹화"));
         systemMenu->AppendMenu(MF_STRING, IDM_HISTORY, QStringLiteral("이벤트 기록"));
+        systemMenu->AppendMenu(MF_STRING, IDM_MOUNTSETTINGS, QString::fromUtf8(kMountSettingsTitle));
         if (!closeText.isEmpty())
             systemMenu->AppendMenu(MF_STRING, SC_CLOSE, closeText);
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
@@ -225,6 +227,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
         ToggleRecording();
     } else if ((id & 0xFFF0) == IDM_HISTORY) {
         ShowEventHistory();
+    } else if ((id & 0xFFF0) == IDM_MOUNTSETTINGS) {
+        ShowMountSettings();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -15,6 +15,7 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/MessageBox.h"
 #include "serial/MotionLink.h"
+#include "settings/SideSettings.h"
 #include "settings/MotionCommand.h"
 
 #include <QDateTime>
@@ -37,7 +38,6 @@ class CStateLine;
 class CGuideMonitor;
 class CIndiMount;
 class CWebCam;
-struct SideSettings;
 class QDateTime;
 class QLabel;
 
@@ -112,7 +112,7 @@ public:
     bool IsLinkOpen() const { return IndiChosen() ? IndiReady() : m_motionLink.IsOpen(); }
     // A lost link (or INDI server) is being watched for its device to come back.
     bool WatchingForReplug() const { return m_replugTimer.isActive() || m_indiReconnectTimer.isActive(); }
-    // --indi named a mount: it takes every motion in place of the box.
+    // --indi or "장치 설정" named a mount: it takes every motion in place of the box.
     bool IndiChosen() const;
     bool IndiReady() const;
     int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
@@ -185,6 +185,11 @@ private:
     void ClearDirections();
 
     // The INDI mount (IndiConnection.cpp)
+    void LoadMotionTarget(const SideSettings& side);
+    // "장치 설정", from the right-click menu; refused while a target is connected.
+    void ShowMountSettings();
+    // "HOST:PORT/DEVICE": --indi's for this run, else veskora.ini's.
+    std::string IndiTargetText() const;
     void ConnectIndi();
     void DisconnectIndi();
     // Leaves the mount, stopping a motion in force, for the program's end.
@@ -261,6 +266,7 @@ private:
     CMotionTarget m_motionTarget{m_motionLink};
     std::unique_ptr<CIndiMount> m_indiMount;
     QTimer m_indiReconnectTimer;
+    MotionTargetSettings m_motionTargetSettings;
     CEdit m_statusEdit;
     QString m_statusText;
     int m_controlMode = 0;

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         QStringLiteral("Veskora: control panel of a solar telescope's motor control box.\n\n"
                        "Right-click menu (오른쪽 클릭 메뉴; right-click the panel, Shift+F10 or the Menu "
                        "key):\n"
-                       "  방향 보정, 추적 설정, 추적 그래프, 녹화 (녹화 중지 while recording), 이벤트 기록, "
+                       "  방향 보정, 추적 설정, 추적 그래프, 녹화 (녹화 중지 while recording), 이벤트 기록, 장치 설정, "
                        "닫기, Veskora 정보.\n"
                        "F2 is STOP in every window; Escape closes the window it is pressed in."));
     parser.addHelpOption();

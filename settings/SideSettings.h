@@ -30,6 +30,17 @@ struct WindowPlace {
     bool operator==(const WindowPlace&) const = default;
 };
 
+// Where motions go: the control box (the default) or an INDI mount.
+enum class MotionTargetKind { Box, Indi };
+enum class MountRate { Guide, Centring };
+struct MotionTargetSettings {
+    MotionTargetKind kind = MotionTargetKind::Box;
+    std::string indiTarget;  // "HOST:PORT/DEVICE" as the operator wrote it
+    MountRate rate = MountRate::Guide;
+
+    bool operator==(const MotionTargetSettings&) const = default;
+};
+
 struct SideSettings {
     // What veskora.ini is when it is there but not a regular file ("a FIFO", "a
     // directory", ...): QSettings would open it and wait on it, so it is passed by, every
@@ -49,6 +60,9 @@ struct SideSettings {
     SideGroup<std::optional<GuideAngles>> angles;
     // guiding/imageScale in arc-seconds per pixel; 0 when unknown.
     SideGroup<double> imageScale;
+    // motion/target ("box" or "indi"), motion/indi and motion/rate ("guide" or
+    // "centring"); all three the defaults when one is damaged.
+    SideGroup<MotionTargetSettings> motionTarget;
     // ports/COMn: the identity of the device last opened as that name.
     std::map<std::string, std::string> ports;
     // windows/<name>; a damaged place is left out, as if none were kept.
@@ -64,6 +78,7 @@ void SaveTrackingSettings(const GuidingSettings& settings);
 void SaveGuideRates(const GuideRates& rates);
 void SaveGuideAngles(const GuideAngles& angles);
 void SaveImageScale(double arcsecondsPerPixel);
+void SaveMotionTarget(const MotionTargetSettings& target);
 // Written only when it changes, so that a connect does not rewrite the file each time.
 void SavePort(const std::string& name, const std::string& identity);
 void SaveWindowPlace(const std::string& name, const WindowPlace& place);

@@ -2,12 +2,19 @@
 // "RS232 연결" joins the mount, the direction buttons and STOP move and stop it, every way
 // out of the panel leaves it stopped, and a server killed mid-motion is told once, joined
 // again and the motion aborted once. A second client (the probe) watches the simulator.
+#include "app/MountSettingsDlg.h"
 #include "mount/IndiEmergencyAbort.h"
 #include "mount/IndiTarget.h"
 #include "mount/IndiTexts.h"
 #include "tests/app/PanelFixture.h"
 #include "tests/mount/IndiProbe.h"
 #include "tests/mount/IndiTestServer.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 
 #include <chrono>
 #include <cmath>
@@ -51,9 +58,10 @@ protected:
         std::string error;
         ASSERT_TRUE(m_server.Start(0, &error)) << error;
         ConnectProbe();
-        m_options.indiTarget = QString::fromStdString(FormatIndiTarget(Target()));
+        ChooseMount();
         StartPanel();
     }
+    virtual void ChooseMount() { m_options.indiTarget = QString::fromStdString(FormatIndiTarget(Target())); }
     void TearDown() override
     {
         PanelFixture::TearDown();
@@ -215,6 +223,93 @@ TEST_F(IndiPanelTest, ServerKilledMidMotion_OneLineThenReconnectAbortsOnce)
     EXPECT_EQ(Occurrences(status, IndiAbortAfterLossText(kDevice)), 1) << status.toStdString();
     EXPECT_EQ(Occurrences(status, IndiConnectingText(FormatIndiTarget(Target()))), 2) << status.toStdString();
     EXPECT_FALSE(Panel().WatchingForReplug());
+}
+
+// Chosen in "장치 설정" and kept in veskora.ini, with no --indi.
+class IndiFromSettingsTest : public IndiPanelTest {
+protected:
+    void ChooseMount() override
+    {
+        SaveMotionTarget({MotionTargetKind::Indi, FormatIndiTarget(Target()), MountRate::Centring});
+    }
+
+    // Right-clicks the panel, picks "장치 설정" and runs drive on the window it opens; one
+    // that drive leaves open is cancelled, so a failed check never hangs the test.
+    bool OpenMountSettings(const std::function<void(QDialog*)>& drive)
+    {
+        bool driven = false;
+        QTimer operatorAtDesk;
+        QObject::connect(&operatorAtDesk, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    if (action->text() == QString::fromUtf8(kMountSettingsTitle))
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                }
+                return;
+            }
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (driven || !dialog || dialog->windowTitle() != QString::fromUtf8(kMountSettingsTitle))
+                return;
+            driven = true;
+            drive(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        operatorAtDesk.start(0);
+        const QPoint at = Background();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, Window()->mapToGlobal(at));
+        QApplication::sendEvent(Window(), &rightClick);
+        return driven;
+    }
+};
+
+TEST_F(IndiFromSettingsTest, RaPlusMovesTheMountKeptInVeskoraIni)
+{
+    ConnectPanel();
+    const Coordinates start = Now();
+    Click(IDC_RA_PLUS);
+    EXPECT_GT(WaitForMove(start).ra, 3e-5);
+    Click(IDC_RA_PLUS);
+    ExpectStopped();
+    EXPECT_EQ(WireBytes(), "");
+}
+
+TEST_F(IndiFromSettingsTest, WindowShowsTheKeptChoiceAndRefusesABadTarget)
+{
+    ASSERT_TRUE(OpenMountSettings([&](QDialog* dialog) {
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("indi"))->isChecked());
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("centringRate"))->isChecked());
+        auto* target = dialog->findChild<QLineEdit*>(QStringLiteral("indiTarget"));
+        EXPECT_EQ(target->text().toStdString(), FormatIndiTarget(Target()));
+        target->setText(QStringLiteral("host:0/Mount"));
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible()) << "a bad target was taken";
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("indiTargetError"))->isHidden());
+    }));
+    EXPECT_EQ(LoadSideSettings().motionTarget.value.indiTarget, FormatIndiTarget(Target()));
+}
+
+// Back to the box: nothing of the mount moves, and veskora.ini keeps the choice.
+TEST_F(IndiFromSettingsTest, BoxChosenInTheWindow_ConnectOpensTheBoxAgain)
+{
+    ASSERT_TRUE(OpenMountSettings([](QDialog* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("box"))->setChecked(true);
+        dialog->accept();
+    }));
+    EXPECT_EQ(LoadSideSettings().motionTarget.value.kind, MotionTargetKind::Box);
+    PressKeyOn(IDC_CONNECT);
+    EXPECT_TRUE(Panel().IsLinkOpen());
+    Click(IDC_RA_PLUS);
+    EXPECT_EQ(WireBytes(), Panel().Commands()[MotionCommand::RaPlus]);
+    EXPECT_TRUE(m_probe->WaitFor(BothMotionsOff));
+}
+
+TEST_F(IndiFromSettingsTest, WhileConnected_TheWindowIsRefused)
+{
+    ConnectPanel();
+    EXPECT_FALSE(OpenMountSettings([](QDialog*) {}));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "연결을 끊은 뒤에 장치를 바꿀 수 있습니다.");
 }
 
 class IndiBadTargetTest : public PanelFixture {};
