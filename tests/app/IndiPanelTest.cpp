@@ -205,6 +205,8 @@ TEST_F(IndiPanelTest, ServerKilledMidMotion_OneLineThenReconnectAbortsOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel().WatchingForReplug(); }, kReadyMs)) << StatusText().toStdString();
     EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_EQ(Panel().Sky().decDirection, 0);
+    EXPECT_EQ(Panel().CurrentStatus().link, LinkState::WatchingReplug);
+    EXPECT_EQ(Panel().CurrentStatus().port.toStdString(), "INDI " + FormatIndiTarget(Target()));
     // Polls against a server still down add no line.
     QTest::qWait(2500);
 
