@@ -1,5 +1,6 @@
-// The INDI mount chosen with --indi or in "장치 설정": "RS232 연결" and "연결끊기" connect and leave it, its
-// lines join the status log, and a lost server is watched for and joined again.
+// The INDI mount chosen with --indi or in "장치 설정": "RS232 연결" and "연결끊기" connect
+// and leave it, its lines join the status log, and a lost server is watched for and joined
+// again.
 #include "app/VeskoraDlg.h"
 
 #include "app/MountSettingsDlg.h"
@@ -143,9 +144,10 @@ void CVeskoraDlg::OnIndiLost()
     m_indiReconnectTimer.start(kIndiReconnectPollMs);
 }
 
+// The watch goes on until the library's own connection is made; each failed one says why.
 void CVeskoraDlg::OnIndiReconnectTick()
 {
-    if (!m_indiMount || m_indiMount->State() != IndiMountState::Lost) {
+    if (!m_indiMount) {
         m_indiReconnectTimer.stop();
         return;
     }
@@ -154,9 +156,8 @@ void CVeskoraDlg::OnIndiReconnectTick()
     if (fd < 0)
         return;
     close(fd);
-    m_indiReconnectTimer.stop();
-    if (m_indiMount->Connect(m_indiMount->Target()))
+    if (m_indiMount->Connect(m_indiMount->Target())) {
+        m_indiReconnectTimer.stop();
         StartReadoutTimer();
-    else
-        m_indiReconnectTimer.start(kIndiReconnectPollMs);
+    }
 }
