@@ -1,5 +1,6 @@
 // Which camera the webcam view shows: the one chosen in "화면설정", remembered by its id in
-// veskora.ini; a remembered camera that is missing gives the first, and one line says so.
+// veskora.ini, or for one run the one the command line names; a remembered camera that is
+// missing gives the first, and one line says so.
 // A file replayed in place of the camera that gives no frame is told once.
 #include "app/VeskoraDlg.h"
 
@@ -10,7 +11,7 @@
 
 void CVeskoraDlg::LoadRememberedCamera()
 {
-    const std::string id = LoadSideSettings().cameraId;
+    const std::string id = m_options.cameraAtStart.empty() ? LoadSideSettings().cameraId : m_options.cameraAtStart;
     SelectCamera(id);
     if (id.empty())
         return;

@@ -5,8 +5,8 @@
 
 #include "app/MountSettingsDlg.h"
 
+#include "indi/IndiSocket.h"
 #include "mount/IndiMount.h"
-#include "mount/IndiSocket.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "app/MountSettingsDlg.h"
 
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

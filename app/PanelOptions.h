@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 struct PanelOptions {
     // --simulate: the link and the camera are the simulated telescope's.
@@ -19,6 +20,9 @@ struct PanelOptions {
     // --guiding-mode: the mode for this run, in place of the one veskora.ini keeps; the
     // file is left as it was. Unset: the file's.
     std::optional<GuidingMode> guidingModeAtStart;
+    // --indi-camera: the id of the camera the view shows for this run, in place of the one
+    // veskora.ini keeps; the file is left as it was. Empty: the file's.
+    std::string cameraAtStart;
     // --log-dir: where the guide logs, the day's events file and the menu's recordings
     // go; empty: DefaultGuideLogFolder().
     QString logFolder;

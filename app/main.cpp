@@ -1,14 +1,18 @@
 // Start-up: the command line, the real message box, with --desktop the user's data folder
 // as working directory, with --simulate the simulated observatory in place of the
-// hardware, and with --replay a file in place of the camera.
+// hardware, with --replay a file in place of the camera, and with --indi-camera an INDI
+// camera chosen for the run.
 #include "app/ExitSignals.h"
+#include "app/IndiCameras.h"
 #include "app/PanelOptions.h"
 #include "app/Replay.h"
 #include "app/Simulation.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
+#include "indi/IndiTarget.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/QtMessageBox.h"
+#include "platform/indicamera/IndiCaptureDriver.h"
 #include "settings/SettingsFolder.h"
 
 #include <QApplication>
@@ -23,12 +27,22 @@
 
 namespace {
 
-// --help and --version only print, and a simulator option without --simulate is only
-// refused: none of them needs a display, so a user over SSH reads what they say.
+// Whether an --indi-camera value names no camera.
+bool NamesNoIndiCamera(const char* value)
+{
+    return !ParseIndiTarget(value).target;
+}
+
+// --help and --version only print, and a simulator option without --simulate or an INDI
+// camera's target that names no camera is only refused: none of them needs a display, so
+// a user over SSH reads what they say.
 bool OnlyPrints(int argc, char** argv)
 {
+    constexpr char kIndiCamera[] = "--indi-camera";
+    constexpr std::size_t kIndiCameraLength = sizeof kIndiCamera - 1;
     bool simulate = false;
     bool simulatorOption = false;
+    bool badIndiCamera = false;
     for (int i = 1; i < argc; ++i) {
         for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
             if (std::strcmp(argv[i], option) == 0)
@@ -36,8 +50,12 @@ bool OnlyPrints(int argc, char** argv)
         }
         simulate = simulate || std::strcmp(argv[i], "--simulate") == 0;
         simulatorOption = simulatorOption || std::strncmp(argv[i], "--sim-", 6) == 0;
+        if (std::strcmp(argv[i], kIndiCamera) == 0 && i + 1 < argc)
+            badIndiCamera = badIndiCamera || NamesNoIndiCamera(argv[i + 1]);
+        else if (std::strncmp(argv[i], kIndiCamera, kIndiCameraLength) == 0 && argv[i][kIndiCameraLength] == '=')
+            badIndiCamera = badIndiCamera || NamesNoIndiCamera(argv[i] + kIndiCameraLength + 1);
     }
-    return simulatorOption && !simulate;
+    return (simulatorOption && !simulate) || badIndiCamera;
 }
 
 }  // namespace
@@ -136,6 +154,13 @@ int main(int argc, char** argv)
                        "this run in place of the control box: RS232 연결 connects to it."),
         QStringLiteral("TARGET"));
     parser.addOption(indi);
+    const QCommandLineOption indiCamera(
+        QStringLiteral("indi-camera"),
+        QStringLiteral("Show the INDI camera DEVICE of the INDI server at HOST:PORT (port 7624 "
+                       "when left out) for this run. veskora.ini keeps the camera chosen in "
+                       "화면설정 unchanged."),
+        QStringLiteral("HOST:PORT/DEVICE"));
+    parser.addOption(indiCamera);
     parser.process(*application);
     // The simulator's settings on real hardware would be silently ignored: refused.
     if (!parser.isSet(simulate)) {
@@ -195,6 +220,16 @@ int main(int argc, char** argv)
         return 2;
     }
     simulated.boxOneAtATime = *boxKind == BoxKind::OneAtATime;
+    std::optional<IndiTarget> indiCameraTarget;
+    if (parser.isSet(indiCamera)) {
+        const IndiTargetParse parsed = ParseIndiTarget(parser.value(indiCamera).toStdString());
+        if (!parsed.target) {
+            std::fprintf(stderr, "veskora: --indi-camera: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        indiCameraTarget = parsed.target;
+        panel.cameraAtStart = IndiCameraId(*parsed.target);
+    }
 
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,
@@ -214,9 +249,11 @@ int main(int argc, char** argv)
         }
     }
 
+    AddIndiCameras(indiCameraTarget);
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {
-        simulation = CSimulation::Start(simulated, !parser.isSet(replay));
+        // The simulated Sun is the camera unless a file or an INDI camera takes its place.
+        simulation = CSimulation::Start(simulated, !parser.isSet(replay) && !indiCameraTarget);
         if (!simulation)
             return 1;
     }

@@ -4,8 +4,11 @@
 // (a replaced global operator new) and the heap in use after the run against after the
 // first frame (cfitsio's own blocks for each file it opens are taken and given back
 // through malloc, which the counter does not see), and the process's peak resident memory.
+// Last, the INDI camera's decoder: the same FITS files handed to its thread as BLOBs come,
+// one after another, to the frame handed over.
 #include "bench/AllocationCounter.h"
 #include "platform/cameraframes/CameraFrameDecoder.h"
+#include "platform/indicamera/IndiFrameDecoder.h"
 #include "tests/cameraframes/FitsBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +16,10 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +125,48 @@ BENCHMARK(BM_StreamToView)
     ->Args({1920, 1080, 16})
     ->Args({640, 480, 8})
     ->Unit(benchmark::kMillisecond);
+
+// A BLOB submitted as the client library's thread does, decoded on the decoder's thread and
+// handed over: the copy into the decoder's slot, the decode, the hand-over of the two view
+// frames. Wall time, the decoding being on another thread.
+void BM_IndiBlobToView(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t> file =
+        ImageFits(16, {side, side}, SunSamples(side, true), std::vector<FitsCard>{{"BAYERPAT", "'RGGB'"}});
+    CIndiFrameDecoder decoder;
+    std::vector<std::uint8_t> shown(ViewFrameStride(kIndiViewWidth) * kIndiViewHeight);
+    const auto oneFrame = [&] {
+        decoder.Submit(file, ".fits");
+        while (decoder.Done() < decoder.Submitted())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return decoder.HandOver([&](std::span<const std::uint8_t> frame) {
+            std::copy(frame.begin(), frame.end(), shown.begin());
+        });
+    };
+    // Two frames first: the slot and the decoder's own BLOB buffer change places each frame,
+    // and each is sized once.
+    if (!oneFrame() || !oneFrame()) {
+        state.SkipWithError("the FITS file gave no frame");
+        return;
+    }
+    const double heapBefore = HeapInUseKiB();
+    const std::size_t allocationsBefore = AllocationCount();
+    for (auto _ : state) {
+        oneFrame();
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["heap_growth_KiB"] = HeapInUseKiB() - heapBefore;
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_IndiBlobToView)
+    ->ArgNames({"side"})
+    ->Arg(4096)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # Layers, lowest first; a library may link its own layer only along the edges listed.
 #   0 platform: our stand-ins for the dialog framework, the capture service, the code page;
 #     the SER file format the capture service replays; opening the files the operator names;
-#     the frames astronomy cameras send
+#     the frames astronomy cameras send; the INDI client connection and the INDI camera
 #   1 resources: dialog templates, strings, the icon
 #   2 the system's own logic: settings, serial link, tracker, webcam view, readout
 #     arithmetic, guiding, recording, the INDI mount
@@ -23,6 +23,9 @@ set(layer_veskora_codepage 0)
 set(layer_veskora_ser 0)
 set(layer_veskora_files 0)
 set(layer_veskora_camera_frames 0)
+set(layer_veskora_indi_client 0)
+set(layer_veskora_indi_camera 0)
+set(layer_veskora_indi_capture 0)
 set(layer_veskora_resources 1)
 set(layer_veskora_settings 2)
 set(layer_veskora_settings_folder 2)
@@ -45,6 +48,10 @@ set(same_layer_edges
     "veskora_capture -> veskora_dialog"
     "veskora_capture -> veskora_ser"
     "veskora_capture -> veskora_files"
+    "veskora_indi_camera -> veskora_indi_client"
+    "veskora_indi_camera -> veskora_camera_frames"
+    "veskora_indi_capture -> veskora_indi_camera"
+    "veskora_indi_capture -> veskora_capture"
     "veskora_ser -> veskora_files"
     "veskora_serial -> veskora_settings"
     "veskora_indi_mount -> veskora_settings"
@@ -57,7 +64,8 @@ set(same_layer_edges
     "veskora_guiding -> veskora_settings"
     "veskora_guiding_ui -> veskora_guiding")
 set(qt_free veskora_dialog_core veskora_codepage veskora_files veskora_camera_frames veskora_settings veskora_tracking veskora_portname
-    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording veskora_indi_mount)
+    veskora_skyposition veskora_guiding veskora_ephemeris veskora_ser veskora_recording veskora_indi_mount
+    veskora_indi_client veskora_indi_camera)
 # Libraries that may use Qt but show nothing, so link no widgets, directly or through others.
 set(widget_free veskora_serial veskora_settings_folder veskora_sim)
 

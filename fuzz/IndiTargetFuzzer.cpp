@@ -1,7 +1,7 @@
 // Any text as an INDI connection target ("HOST:PORT/DEVICE", typed or read from
 // veskora.ini): a target that parses is whole and formats back to itself; one that does not
 // says why.
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,13 @@
 #include "guiding/Calibration.h"
 
+#include "guiding/CalibrationPicture.h"
 #include "guiding/GuidingTexts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -15,6 +18,15 @@ constexpr double kMaxAxisCosine = 0.5;
 
 // Four drives of at most five seconds at a camera's 15 frames a second, with headroom.
 constexpr std::size_t kExpectedSteps = 4 * 128;
+
+// Each drive of an axis in lengths of its first: out and back, or out, back past the
+// start and out to it again.
+constexpr int kOutAndBack[] = {1, -1};
+constexpr int kSwing[] = {1, -2, 1};
+// The start and a position after each drive of both axes.
+constexpr std::size_t kMostRests = 1 + 2 * std::size(kSwing);
+// Standard deviations of the seeing added to the first drive's move.
+constexpr double kSeeingMargin = 2.0;
 
 double Length(const PictureMotion& motion)
 {
@@ -87,10 +99,15 @@ void CCalibration::Start(double time, double sunDiameter)
 {
     m_result = {};
     m_result.steps.reserve(kExpectedSteps);
+    m_rests.clear();
+    m_rests.reserve(kMostRests);
+    m_raDriven = m_decDriven = 0.0;
     m_sunDiameter = sunDiameter;
     m_diameterSum = 0.0;
     m_diameters = 0;
     m_decAxis = false;
+    m_plan = {};
+    m_drive = 0;
     m_lastFrame = m_lastDisc = time;
     Enter(Step::MeasureStart, time);
 }
@@ -102,18 +119,14 @@ bool CCalibration::Running() const
 
 MotionCommand CCalibration::InForce() const
 {
-    if (m_step == Step::DriveOut)
-        return PlusCommand();
-    if (m_step == Step::DriveBack)
-        return Opposite(PlusCommand());
-    return MotionCommand::Stop;
+    return m_step == Step::Drive ? DriveCommand() : MotionCommand::Stop;
 }
 
 double CCalibration::Moved() const
 {
     if (!Running() || m_step == Step::MeasureStart)
         return 0.0;
-    return std::hypot(m_latest.x - m_legStart.x, m_latest.y - m_legStart.y);
+    return std::hypot(m_latest.x - m_axisStart.x, m_latest.y - m_axisStart.y);
 }
 
 std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasurement& disc,
@@ -122,25 +135,32 @@ std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasur
     if (!Running())
         return std::nullopt;
     m_lastFrame = time;
-    if (disc.valid) {
+    const DiscMeasurement centre = CalibrationDiscCentre(disc, diameter);
+    if (centre.valid) {
         m_lastDisc = time;
-        m_latest = {disc.x, disc.y};
+        m_latest = {centre.x, centre.y};
         if (Measuring()) {
-            m_sum.x += disc.x;
-            m_sum.y += disc.y;
-            m_sumSquares.x += disc.x * disc.x;
-            m_sumSquares.y += disc.y * disc.y;
+            m_sum.x += centre.x;
+            m_sum.y += centre.y;
+            m_sumSquares.x += centre.x * centre.x;
+            m_sumSquares.y += centre.y * centre.y;
+            // Times from the measurement's start keep the sums' squares small.
+            const double since = time - m_stepStart;
+            m_sumTime += since;
+            m_sumTimeSquares += since * since;
+            m_sumTimeX += since * centre.x;
+            m_sumTimeY += since * centre.y;
             ++m_measured;
             if (diameter.valid) {
                 m_diameterSum += diameter.diameter;
                 ++m_diameters;
             }
         }
-        if (m_step == Step::DriveOut || m_step == Step::DriveBack)
+        if (m_step == Step::Drive) {
             RecordStep();
-        if (m_step == Step::DriveOut &&
-            std::hypot(m_latest.x - m_legStart.x, m_latest.y - m_legStart.y) >= m_timing.targetMove)
-            return EndDriveOut(time);
+            if (m_drive == 0 && Moved() >= m_driveTarget)
+                return EndDrive(time);
+        }
     }
     return OnTick(time);
 }
@@ -158,39 +178,31 @@ std::optional<MotionCommand> CCalibration::OnTick(double time)
     case Step::MeasureStart:
         if (elapsed < m_timing.measure)
             break;
-        if (!TakeAverage(m_legStart, m_startVariance))
+        if (m_measured == 0)
             return Refuse(kCalibrationDiscLostText);
+        // The first look at the seeing sets the plan; under seeing the start is then
+        // averaged as long as every other position.
+        if (m_plan.empty())
+            ChoosePlan(CurrentRest());
+        if (elapsed < m_restMeasure)
+            break;
+        TakeRest();
+        m_axisStart = {m_rests.back().x, m_rests.back().y};
         return BeginDrive(time);
-    case Step::DriveOut:
-        if (elapsed >= m_timing.maxDrive)
-            return EndDriveOut(time);
+    case Step::Drive:
+        // The first drive runs until the picture has moved far enough; the others as long
+        // as the plan says.
+        if (elapsed >= (m_drive == 0 ? m_timing.maxDrive : std::abs(m_plan[m_drive]) * m_driveTime))
+            return EndDrive(time);
         break;
-    case Step::SettleOut:
+    case Step::Settle:
         if (elapsed >= m_timing.settle)
-            Enter(Step::MeasureOut, time);
+            Enter(Step::Measure, time);
         break;
-    case Step::MeasureOut:
-        if (elapsed < m_timing.measure)
-            break;
-        if (!TakeAverage(m_legOut, m_outVariance))
-            return Refuse(kCalibrationDiscLostText);
-        Enter(Step::DriveBack, time);
-        return Opposite(PlusCommand());
-    case Step::DriveBack:
-        if (elapsed < m_driveTime)
-            break;
-        Enter(Step::SettleBack, time);
-        return MotionCommand::Stop;
-    case Step::SettleBack:
-        if (elapsed >= m_timing.settle)
-            Enter(Step::MeasureBack, time);
+    case Step::Measure:
+        if (elapsed >= m_restMeasure)
+            return EndMeasure(time);
         break;
-    case Step::MeasureBack:
-        if (elapsed < m_timing.measure)
-            break;
-        if (!TakeAverage(m_legBack, m_backVariance))
-            return Refuse(kCalibrationDiscLostText);
-        return FinishAxis(time);
     case Step::Idle:
     case Step::Done: break;
     }
@@ -211,91 +223,140 @@ MotionCommand CCalibration::PlusCommand() const
     return m_decAxis ? MotionCommand::DecPlus : MotionCommand::RaPlus;
 }
 
+MotionCommand CCalibration::DriveCommand() const
+{
+    return m_plan[m_drive] > 0 ? PlusCommand() : Opposite(PlusCommand());
+}
+
 void CCalibration::Enter(Step step, double time)
 {
     m_step = step;
     m_stepStart = time;
     m_sum = {};
     m_sumSquares = {};
+    m_sumTime = m_sumTimeSquares = m_sumTimeX = m_sumTimeY = 0.0;
     m_measured = 0;
     m_legSteps = 0;
 }
 
 void CCalibration::RecordStep()
 {
-    const bool out = m_step == Step::DriveOut;
+    // The guide log tells one drive out and one back for each axis.
+    if (m_drive > 1)
+        return;
+    const bool out = m_drive == 0;
     const CalibrationLeg leg = m_decAxis ? (out ? CalibrationLeg::North : CalibrationLeg::South)
                                          : (out ? CalibrationLeg::East : CalibrationLeg::West);
-    const Position& from = out ? m_legStart : m_legOut;
+    const RestPosition& from = m_rests.back();
     m_result.steps.push_back(
         {leg, ++m_legSteps, m_latest.x - from.x, m_latest.y - from.y, m_latest.x, m_latest.y});
 }
 
 bool CCalibration::Measuring() const
 {
-    return m_step == Step::MeasureStart || m_step == Step::MeasureOut || m_step == Step::MeasureBack;
+    return m_step == Step::MeasureStart || m_step == Step::Measure;
 }
 
-bool CCalibration::TakeAverage(Position& position, Position& variance)
+bool CCalibration::TakeRest()
 {
     if (m_measured == 0)
         return false;
-    const double n = m_measured;
-    position = {m_sum.x / n, m_sum.y / n};
-    // One frame tells nothing of the scatter: taken as none.
-    auto ofMean = [n](double sum, double squares) {
-        return n > 1.0 ? std::max(squares - sum * sum / n, 0.0) / (n - 1.0) / n : 0.0;
-    };
-    variance = {ofMean(m_sum.x, m_sumSquares.x), ofMean(m_sum.y, m_sumSquares.y)};
+    m_rests.push_back(CurrentRest());
     return true;
+}
+
+RestPosition CCalibration::CurrentRest() const
+{
+    const double n = m_measured;
+    RestPosition rest;
+    rest.time = m_stepStart + m_sumTime / n;
+    rest.x = m_sum.x / n;
+    rest.y = m_sum.y / n;
+    rest.frames = m_measured;
+    // The frames' scatter about the line the drift moves them along while at rest: the
+    // drift is fitted apart, and only the seeing is left.
+    const double timeSpread = m_sumTimeSquares - m_sumTime * m_sumTime / n;
+    auto scatter = [&](double sum, double squares, double withTime) {
+        const double spread = squares - sum * sum / n;
+        const double along = withTime - m_sumTime * sum / n;
+        return std::max(timeSpread > 0.0 ? spread - along * along / timeSpread : spread, 0.0);
+    };
+    rest.spreadX = scatter(m_sum.x, m_sumSquares.x, m_sumTimeX);
+    rest.spreadY = scatter(m_sum.y, m_sumSquares.y, m_sumTimeY);
+    rest.raDriven = m_raDriven;
+    rest.decDriven = m_decDriven;
+    return rest;
+}
+
+// The scatter of the frames at rest is the seeing. A plain drive out and back measures
+// the move from three positions; where the seeing would leave the rate uncertain by more
+// than is wanted, the axis swings past the start, doubling the span, and every position
+// averages the longest measure: one short look at the seeing is too rough to ration it.
+// The first drive also runs farther than the seeing can fake a move.
+void CCalibration::ChoosePlan(const RestPosition& first)
+{
+    const double frameVariance =
+        first.frames > 2 ? (first.spreadX + first.spreadY) / (2.0 * (first.frames - 2)) : 0.0;
+    m_driveTarget = m_timing.targetMove + kSeeingMargin * std::sqrt(frameVariance);
+    // Out and back: the move is twice the outward position less the start and the return,
+    // halved.
+    const double outAndBack = std::sqrt(1.5 * frameVariance / first.frames) / m_timing.targetMove;
+    m_plan = kOutAndBack;
+    m_restMeasure = m_timing.measure;
+    if (outAndBack <= kWantedRateUncertainty)
+        return;
+    m_plan = kSwing;
+    m_restMeasure = std::max(m_timing.longestMeasure, m_timing.measure);
 }
 
 std::optional<MotionCommand> CCalibration::BeginDrive(double time)
 {
-    Enter(Step::DriveOut, time);
-    m_driveStart = time;
-    return PlusCommand();
+    Enter(Step::Drive, time);
+    return DriveCommand();
 }
 
-std::optional<MotionCommand> CCalibration::EndDriveOut(double time)
+std::optional<MotionCommand> CCalibration::EndDrive(double time)
 {
-    m_driveTime = time - m_driveStart;
-    Enter(Step::SettleOut, time);
+    const double driven = m_plan[m_drive] > 0 ? time - m_stepStart : m_stepStart - time;
+    (m_decAxis ? m_decDriven : m_raDriven) += driven;
+    if (m_drive == 0)
+        m_driveTime = time - m_stepStart;
+    Enter(Step::Settle, time);
     return MotionCommand::Stop;
+}
+
+std::optional<MotionCommand> CCalibration::EndMeasure(double time)
+{
+    const RestPosition before = m_rests.back();
+    if (!TakeRest())
+        return Refuse(kCalibrationDiscLostText);
+    if (m_drive <= 1) {
+        const RestPosition& after = m_rests.back();
+        m_result.legAngles[(m_decAxis ? 2 : 0) + m_drive] = AngleOf(after.x - before.x, after.y - before.y);
+    }
+    if (++m_drive < m_plan.size())
+        return BeginDrive(time);
+    return FinishAxis(time);
 }
 
 std::optional<MotionCommand> CCalibration::FinishAxis(double time)
 {
-    // Out and back each span the drive, the settling and half of two measurements, so
-    // the drift adds the same to both and the difference is the commanded move alone.
-    const PictureMotion move{((m_legOut.x - m_legStart.x) - (m_legBack.x - m_legOut.x)) / 2.0,
-                             ((m_legOut.y - m_legStart.y) - (m_legBack.y - m_legOut.y)) / 2.0};
-    if (Length(move) < kMinCalibrationMove || !(m_driveTime > 0.0))
+    const RateFit fit = FitRates(m_rests);
+    const FittedRate& rate = m_decAxis ? fit.dec : fit.ra;
+    if (!fit.valid || !(m_driveTime > 0.0) || std::hypot(rate.columns, rate.rows) * m_driveTime < kMinCalibrationMove)
         return Refuse(kCalibrationTooSmallText);
-    const PictureMotion perSecond{move.columns / m_driveTime, move.rows / m_driveTime};
-    const std::size_t outLeg = m_decAxis ? 2 : 0;
-    m_result.legAngles[outLeg] = AngleOf(m_legOut.x - m_legStart.x, m_legOut.y - m_legStart.y);
-    m_result.legAngles[outLeg + 1] = AngleOf(m_legBack.x - m_legOut.x, m_legBack.y - m_legOut.y);
-    // The move is half of twice the outward position less the start and the return: its
-    // variance along the move, as a share of the move's length.
-    const double length = Length(move);
-    const double alongX = move.columns / length;
-    const double alongY = move.rows / length;
-    auto along = [&](const Position& variance) { return variance.x * alongX * alongX + variance.y * alongY * alongY; };
-    const double moveVariance = (4.0 * along(m_outVariance) + along(m_startVariance) + along(m_backVariance)) / 4.0;
-    m_result.rateUncertainty = std::max(m_result.rateUncertainty, std::sqrt(moveVariance) / length);
-    if (!m_decAxis) {
-        m_result.raPlus = perSecond;
-        m_decAxis = true;
-        m_legStart = m_legBack;
-        return BeginDrive(time);
-    }
-    m_result.decPlus = perSecond;
-    return Finish();
+    if (m_decAxis)
+        return Finish(fit);
+    m_decAxis = true;
+    m_drive = 0;
+    m_axisStart = {m_rests.back().x, m_rests.back().y};
+    return BeginDrive(time);
 }
 
-std::optional<MotionCommand> CCalibration::Finish()
+std::optional<MotionCommand> CCalibration::Finish(const RateFit& fit)
 {
+    m_result.raPlus = {fit.ra.columns, fit.ra.rows};
+    m_result.decPlus = {fit.dec.columns, fit.dec.rows};
     const PictureMotion& ra = m_result.raPlus;
     const PictureMotion& dec = m_result.decPlus;
     m_result.raRate = Length(ra);
@@ -303,6 +364,7 @@ std::optional<MotionCommand> CCalibration::Finish()
     const double cosine = (ra.columns * dec.columns + ra.rows * dec.rows) / (m_result.raRate * m_result.decRate);
     if (std::abs(cosine) > kMaxAxisCosine)
         return Refuse(kCalibrationSkewedAxesText);
+    m_result.rateUncertainty = std::max(fit.ra.spread / m_result.raRate, fit.dec.spread / m_result.decRate);
     m_result.guideRate = (m_result.raRate + m_result.decRate) / 2.0;
     m_result.cameraAngle = TurnFromAxis(ra);
     m_result.cameraTurn = TurnFromUpright(m_result.decPlus);
@@ -317,7 +379,7 @@ std::optional<MotionCommand> CCalibration::Finish()
     m_result.outcome = CalibrationOutcome::Succeeded;
     m_result.message = DescribeCalibration(m_result);
     m_step = Step::Done;
-    // The return drive's STOP was the last command.
+    // The last drive's STOP was the last command.
     return std::nullopt;
 }
 

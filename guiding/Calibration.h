@@ -1,15 +1,18 @@
 #pragma once
 // Calibration ("방향 보정"): finds the guiding directions by driving each mount axis and
-// watching the disc move. For RA and then DEC: drive the + command until the picture has
-// moved far enough (or a time limit), STOP, settle, measure; drive the - command back for
-// the same time, STOP, settle, measure. Each leg spans the same time, so the mount's
-// drift cancels between the outward and the return move; the back-drive brings the mount
-// to where it started.
+// watching the disc move. It first measures the disc at rest, whose scatter is the seeing.
+// For RA and then DEC: drive the + command until the picture has moved far enough (or a
+// time limit), STOP, settle, measure; drive the - command back for the same time, STOP,
+// settle, measure. Where the seeing would leave the rate more than a little uncertain,
+// the return drive runs twice as long, past the start, and a third drive brings the mount
+// back, doubling the span measured, and each position averages more frames. The rates
+// come from every position measured at rest, fitted with the drift (CalibrationFit).
 //
-// A plain object fed numbers: the caller hands it every frame's disc measurement and a
-// clock tick now and then, and sends each command it answers. Every way out (success,
-// refusal, Cancel) leaves STOP as the last command answered; a lost link or the program
-// ending calls Cancel.
+// A plain object fed numbers: the caller hands it every frame's disc measurements (the
+// limb in view serves when the disc overfills the frame) and a clock tick now and then,
+// and sends each command it answers. Every way out (success, refusal, Cancel) leaves STOP
+// as the last command answered; a lost link or the program ending calls Cancel.
+#include "guiding/CalibrationFit.h"
 #include "guiding/DiscDiameter.h"
 #include "guiding/DiscMeasurement.h"
 #include "guiding/GuidingDirections.h"
@@ -18,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,10 +31,13 @@ struct PictureMotion {
 };
 
 struct CalibrationTiming {
-    double targetMove = 15.0;  // pixels: a drive ends once the picture has moved this far...
+    // Pixels: the first drive ends once the picture has moved this far (and twice the
+    // seeing measured at rest)...
+    double targetMove = 15.0;
     double maxDrive = 5.0;     // seconds: ...or after this long
     double settle = 0.5;       // seconds after STOP before measuring
-    double measure = 0.5;      // seconds of frames averaged into one position
+    double measure = 0.5;      // seconds of frames averaged into one position...
+    double longestMeasure = 1.5;  // ...or up to this long where the seeing calls for it
     double lostAfter = 1.0;    // seconds without a frame, or without the disc, to give up
 };
 
@@ -40,6 +47,9 @@ constexpr double kMinCalibrationMove = 3.0;
 constexpr double kCameraAngleWarning = 20.0;
 // A guide rate whose measurement may be off by more than this share is warned about.
 constexpr double kRateUncertaintyWarning = 0.1;
+// The share the seeing may leave in a rate before calibration swings past the start and
+// averages longer.
+constexpr double kWantedRateUncertainty = 0.015;
 
 enum class CalibrationOutcome { None, Succeeded, Refused, Cancelled };
 
@@ -76,16 +86,17 @@ struct CalibrationResult {
     // The picture is flipped (a star diagonal) or one axis is wired the other way.
     bool flipped = false;
     bool angleWarning = false;  // the camera is turned more than 20 degrees from an axis
-    // Every frame of the four drives, and each drive's move as measured, in degrees
-    // counter-clockwise from the columns, in CalibrationLeg order.
+    // Every frame of each axis's first drive out and back, and each of those drives' move
+    // as measured, in degrees counter-clockwise from the columns, in CalibrationLeg order.
     std::vector<CalibrationStep> steps;
     std::array<double, 4> legAngles{};
     // The disc's diameter, pixels, over the frames measured at rest, and the picture's
     // scale it gives, arc-seconds per pixel; 0 when either is unknown.
     double discDiameter = 0.0;
     double imageScale = 0.0;
-    // How far the slower-measured of the two rates may be off, as a share of it: the
-    // scatter of the disc's frames in each averaged position, carried into the move.
+    // How far the less surely measured of the two rates may be off, as a share of it (one
+    // standard deviation): the scatter of the disc's frames at rest, carried through the
+    // fit of every position.
     double rateUncertainty = 0.0;
     bool rateWarning = false;  // more than kRateUncertaintyWarning
 };
@@ -99,8 +110,9 @@ public:
     // apparent diameter in arc-seconds, 0 when unknown: with it the disc gives the scale.
     void Start(double time, double sunDiameter = 0.0);
 
-    // A frame arrived with this disc measurement and, if taken, its diameter. Answers the
-    // command to send now, if any.
+    // A frame arrived with this disc measurement and, if taken, its diameter. Where the
+    // disc runs out of the frame, the centre of the diameter's circle through the limb in
+    // view stands for it. Answers the command to send now, if any.
     std::optional<MotionCommand> OnFrame(double time, const DiscMeasurement& disc,
                                          const DiscDiameter& diameter = {});
     // The clock moved on without a frame.
@@ -117,47 +129,57 @@ public:
     double Moved() const;
 
 private:
-    enum class Step { Idle, MeasureStart, DriveOut, SettleOut, MeasureOut, DriveBack, SettleBack, MeasureBack, Done };
+    enum class Step { Idle, MeasureStart, Drive, Settle, Measure, Done };
     struct Position {
         double x = 0.0;
         double y = 0.0;
     };
 
     MotionCommand PlusCommand() const;
+    MotionCommand DriveCommand() const;
     void Enter(Step step, double time);
     bool Measuring() const;
     void RecordStep();
-    // The mean of the frames measured, and its variance on each picture axis.
-    bool TakeAverage(Position& position, Position& variance);
+    // The frames measured become one position at rest; false when there were none.
+    bool TakeRest();
+    RestPosition CurrentRest() const;  // of at least one frame
+    void ChoosePlan(const RestPosition& first);
     std::optional<MotionCommand> BeginDrive(double time);
-    std::optional<MotionCommand> EndDriveOut(double time);
+    std::optional<MotionCommand> EndDrive(double time);
+    std::optional<MotionCommand> EndMeasure(double time);
     std::optional<MotionCommand> FinishAxis(double time);
-    std::optional<MotionCommand> Finish();
+    std::optional<MotionCommand> Finish(const RateFit& fit);
     std::optional<MotionCommand> Refuse(std::string_view message);
 
     CalibrationTiming m_timing;
     CalibrationResult m_result;
     Step m_step = Step::Idle;
     bool m_decAxis = false;
+    // Each drive of an axis, in lengths of its first drive, signed as it runs.
+    std::span<const int> m_plan;
+    std::size_t m_drive = 0;
+    double m_driveTarget = 0.0;  // pixels the first drive runs for
+    double m_restMeasure = 0.0;  // seconds of frames averaged after each drive
     double m_stepStart = 0.0;
-    double m_driveStart = 0.0;
-    double m_driveTime = 0.0;
+    double m_driveTime = 0.0;    // the axis's first drive
     double m_lastFrame = 0.0;
     double m_lastDisc = 0.0;
     Position m_latest;
     Position m_sum;
     Position m_sumSquares;
+    double m_sumTime = 0.0;
+    double m_sumTimeSquares = 0.0;
+    double m_sumTimeX = 0.0;
+    double m_sumTimeY = 0.0;
     int m_measured = 0;
-    Position m_legStart;
-    Position m_legOut;
-    Position m_legBack;
+    Position m_axisStart;
+    std::vector<RestPosition> m_rests;
+    double m_raDriven = 0.0;
+    double m_decDriven = 0.0;
     double m_sunDiameter = 0.0;
     double m_diameterSum = 0.0;
     int m_diameters = 0;
     int m_legSteps = 0;
-    Position m_startVariance;
-    Position m_outVariance;
-    Position m_backVariance;
 };
 
 // The text shown after a successful calibration: each command's picture direction, the

@@ -1,6 +1,6 @@
 #include "mount/IndiEmergencyAbort.h"
 
-#include "mount/IndiSocket.h"
+#include "indi/IndiSocket.h"
 
 #include <libindi/lilxml.h>
 

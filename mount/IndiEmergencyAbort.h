@@ -5,7 +5,7 @@
 // (the client library's socket is out of reach, and its writes are not safe in a handler).
 // Everything the handler needs sits in static storage; it sends with one send() call that
 // never raises SIGPIPE.
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 
 #include <chrono>
 #include <string>

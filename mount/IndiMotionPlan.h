@@ -1,7 +1,7 @@
 #pragma once
 // What each motion command becomes on an INDI mount's standard properties, and what a
 // device must show before the mount moves it. Plain functions over plain values.
-#include "mount/IndiProperty.h"
+#include "indi/IndiProperty.h"
 #include "settings/MotionCommand.h"
 
 #include <chrono>
@@ -17,20 +17,6 @@ inline constexpr const char* kTimedGuideWe = "TELESCOPE_TIMED_GUIDE_WE";
 inline constexpr const char* kTimedGuideNs = "TELESCOPE_TIMED_GUIDE_NS";
 inline constexpr const char* kSlewRate = "TELESCOPE_SLEW_RATE";
 inline constexpr const char* kGuideRate = "GUIDE_RATE";
-inline constexpr const char* kConnection = "CONNECTION";
-inline constexpr const char* kDriverInfo = "DRIVER_INFO";
-
-// New values for the named elements of one property, sent together.
-struct IndiSwitchSet {
-    std::string property;
-    std::vector<std::pair<std::string, bool>> elements;
-    bool operator==(const IndiSwitchSet&) const = default;
-};
-struct IndiNumberSet {
-    std::string property;
-    std::vector<std::pair<std::string, double>> elements;
-    bool operator==(const IndiNumberSet&) const = default;
-};
 
 // The switches that carry a command, in the order they go out. As on the control box, a
 // command on one axis replaces that axis's motion and leaves the other axis running; STOP

@@ -1,11 +1,11 @@
 #include "mount/IndiMount.h"
 
-#include "mount/IndiClient.h"
+#include "indi/IndiClient.h"
 #include "mount/IndiEmergencyAbort.h"
-#include "mount/IndiEventQueue.h"
-#include "mount/IndiSocket.h"
+#include "indi/IndiEventQueue.h"
+#include "indi/IndiSocket.h"
 #include "mount/IndiTexts.h"
-#include "mount/SigpipeGuard.h"
+#include "indi/SigpipeGuard.h"
 
 #include <algorithm>
 

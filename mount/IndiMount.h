@@ -10,7 +10,7 @@
 // abort it; a server lost in the middle of one is aborted once on the next connection;
 // the last-gasp abort (IndiEmergencyAbort.h) is armed while connected.
 #include "mount/IndiMotionPlan.h"
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 #include "settings/MotionSink.h"
 
 #include <array>

@@ -9,6 +9,8 @@
 namespace {
 
 const QString kCameraKey = QStringLiteral("camera/id");
+const QString kBlackKey = QStringLiteral("camera/black");
+const QString kWhiteKey = QStringLiteral("camera/white");
 const QString kDirectionsKey = QStringLiteral("guiding/directions");
 const QString kModeKey = QStringLiteral("guiding/mode");
 const QString kAverageKey = QStringLiteral("guiding/average");
@@ -133,6 +135,19 @@ SideGroup<MotionTargetSettings> ReadMotionTarget(const QSettings& side)
     return group;
 }
 
+SideGroup<CameraLevels> ReadCameraLevels(const QSettings& side)
+{
+    if (!side.contains(kBlackKey) && !side.contains(kWhiteKey))
+        return {};
+    bool blackOk = false;
+    bool whiteOk = false;
+    const int black = side.value(kBlackKey).toString().toInt(&blackOk);
+    const int white = side.value(kWhiteKey).toString().toInt(&whiteOk);
+    if (!blackOk || !whiteOk || black < 0 || black >= white || white > 65535)
+        return {CameraLevels{}, true};
+    return {CameraLevels{black, white}, false};
+}
+
 std::map<std::string, std::string> ReadPorts(QSettings& side)
 {
     std::map<std::string, std::string> ports;
@@ -201,12 +216,21 @@ SideSettings LoadSideSettings()
     settings.angles = ReadAngles(side);
     settings.imageScale = ReadImageScale(side);
     settings.motionTarget = ReadMotionTarget(side);
+    settings.cameraLevels = ReadCameraLevels(side);
     return settings;
 }
 
 void SaveCamera(const std::string& id)
 {
     Save([&id](QSettings& side) { side.setValue(kCameraKey, QString::fromStdString(id)); });
+}
+
+void SaveCameraLevels(const CameraLevels& levels)
+{
+    Save([&levels](QSettings& side) {
+        side.setValue(kBlackKey, levels.black);
+        side.setValue(kWhiteKey, levels.white);
+    });
 }
 
 void SaveDirections(const GuidingDirections& directions)

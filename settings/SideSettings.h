@@ -41,6 +41,15 @@ struct MotionTargetSettings {
     bool operator==(const MotionTargetSettings&) const = default;
 };
 
+// The levels of a camera's 16-bit samples that show as black and as white, 0 <= black <
+// white <= 65535; the defaults show an 8-bit camera's levels as they are.
+struct CameraLevels {
+    int black = 0;
+    int white = 65535;
+
+    bool operator==(const CameraLevels&) const = default;
+};
+
 struct SideSettings {
     // What veskora.ini is when it is there but not a regular file ("a FIFO", "a
     // directory", ...): QSettings would open it and wait on it, so it is passed by, every
@@ -63,6 +72,9 @@ struct SideSettings {
     // motion/target ("box" or "indi"), motion/indi and motion/rate ("guide" or
     // "centring"); all three the defaults when one is damaged.
     SideGroup<MotionTargetSettings> motionTarget;
+    // camera/black and camera/white: the levels an astronomy camera's frames are stretched
+    // between; both, or the defaults.
+    SideGroup<CameraLevels> cameraLevels;
     // ports/COMn: the identity of the device last opened as that name.
     std::map<std::string, std::string> ports;
     // windows/<name>; a damaged place is left out, as if none were kept.
@@ -73,6 +85,7 @@ SideSettings LoadSideSettings();
 
 // One group each; nothing is written when the file is not a regular file.
 void SaveCamera(const std::string& id);
+void SaveCameraLevels(const CameraLevels& levels);
 void SaveDirections(const GuidingDirections& directions);
 void SaveTrackingSettings(const GuidingSettings& settings);
 void SaveGuideRates(const GuideRates& rates);

@@ -20,6 +20,17 @@ std::string& Selection()
     return id;
 }
 
+struct AddedCamera {
+    CameraInfo info;
+    CameraOpener open;
+};
+
+std::vector<AddedCamera>& Added()
+{
+    static std::vector<AddedCamera> cameras;
+    return cameras;
+}
+
 std::vector<CameraInfo> SystemCameras()
 {
     std::vector<CameraInfo> cameras;
@@ -48,9 +59,39 @@ CameraLister SetCameraLister(CameraLister lister)
 
 std::vector<CameraInfo> ListCameras()
 {
-    if (const CameraLister& lister = InstalledLister())
-        return lister();
-    return SystemCameras();
+    std::vector<CameraInfo> cameras = InstalledLister() ? InstalledLister()() : SystemCameras();
+    for (const AddedCamera& added : Added())
+        cameras.push_back(added.info);
+    return cameras;
+}
+
+void AddCamera(CameraInfo camera, CameraOpener open)
+{
+    std::vector<AddedCamera>& added = Added();
+    const auto same = std::find_if(added.begin(), added.end(),
+                                   [&camera](const AddedCamera& a) { return a.info.id == camera.id; });
+    if (same != added.end())
+        *same = {std::move(camera), std::move(open)};
+    else
+        added.push_back({std::move(camera), std::move(open)});
+}
+
+void ClearAddedCameras()
+{
+    Added().clear();
+}
+
+std::unique_ptr<CCaptureDriver> OpenAddedCamera(const std::string& id)
+{
+    for (const AddedCamera& added : Added())
+        if (added.info.id == id && added.open)
+            return added.open();
+    return nullptr;
+}
+
+std::string FirstAddedCamera()
+{
+    return Added().empty() ? std::string() : Added().front().info.id;
 }
 
 void SelectCamera(const std::string& id)

@@ -1,10 +1,13 @@
 #pragma once
 // The cameras of the system, as the format dialog offers them and as capture driver 0
 // chooses among them: each by the id the system gives it, its description and its own
-// resolutions. Tests install a list of their own.
+// resolutions. Tests install a list of their own. The program may add cameras the system
+// does not list (an INDI camera), each with the driver that opens it; they follow the
+// system's in the list.
 #include "platform/capture/CaptureDriver.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,15 @@ using CameraLister = std::function<std::vector<CameraInfo>()>;
 // Installs the lister and answers the one it replaces; null puts back the system's.
 CameraLister SetCameraLister(CameraLister lister);
 std::vector<CameraInfo> ListCameras();
+
+// A camera added beside the system's; one with the id of an added camera replaces it.
+using CameraOpener = std::function<std::unique_ptr<CCaptureDriver>()>;
+void AddCamera(CameraInfo camera, CameraOpener open);
+void ClearAddedCameras();
+// The driver of the added camera with this id; null when none has it.
+std::unique_ptr<CCaptureDriver> OpenAddedCamera(const std::string& id);
+// The first added camera's id; empty when there is none.
+std::string FirstAddedCamera();
 
 // The camera capture driver 0 opens: the one with this id while it is listed, else the
 // first. Empty: the first.

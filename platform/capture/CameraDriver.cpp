@@ -142,6 +142,13 @@ void CCameraDriver::OnVideoFrame(const QVideoFrame& frame)
 std::unique_ptr<CCaptureDriver> CreateCameraDriver(int index)
 {
     const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    // An added camera chosen, or the first one listed when the system has none.
+    if (index == 0) {
+        if (std::unique_ptr<CCaptureDriver> added = OpenAddedCamera(SelectedCamera()))
+            return added;
+        if (cameras.isEmpty())
+            return OpenAddedCamera(FirstAddedCamera());
+    }
     if (index < 0 || index >= cameras.size())
         return nullptr;
     if (index == 0) {

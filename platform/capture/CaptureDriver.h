@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 struct FrameSize {
     int width = 0;
     int height = 0;
@@ -40,6 +42,10 @@ public:
     virtual void SetPresenceSink(PresenceSink /*sink*/) {}
     // A driver that always has frames never calls it.
     virtual void SetNoFramesSink(NoFramesSink /*sink*/) {}
+    // The device's own settings (an astronomy camera's exposure, gain, ...), shown in a
+    // dialog of the driver's over parent; a driver whose device has none has no dialog.
+    virtual bool HasSettings() const { return false; }
+    virtual void ShowSettings(QWidget* /*parent*/) {}
 };
 
 // The format block of bottom-up, uncompressed frames of this size and depth.

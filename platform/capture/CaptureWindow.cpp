@@ -231,8 +231,14 @@ bool CCaptureWindow::ShowFormatDialog()
     QPointer<CCaptureWindow> alive(this);
     const std::vector<CameraInfo> cameras = ListCameras();
     const int current = SelectedCameraIndex(cameras);
-    QPointer<CFormatDialog> dialog =
-        new CFormatDialog(cameras, current, m_driver->Sizes(), SizeOf(m_driver->Format()), window());
+    std::function<void(QWidget*)> openSettings;
+    if (m_driver->HasSettings())
+        openSettings = [this](QWidget* parent) {
+            if (m_driver)
+                m_driver->ShowSettings(parent);
+        };
+    QPointer<CFormatDialog> dialog = new CFormatDialog(cameras, current, m_driver->Sizes(), SizeOf(m_driver->Format()),
+                                                       window(), std::move(openSettings));
     const int result = dialog->exec();
     // The dialog's owner may have been destroyed while it was open, and the dialog with it.
     const FrameSize chosen = dialog ? dialog->Chosen() : FrameSize{};

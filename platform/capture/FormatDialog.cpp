@@ -4,12 +4,13 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 CFormatDialog::CFormatDialog(std::vector<CameraInfo> cameras, int currentCamera, std::vector<FrameSize> sizes,
-                             const FrameSize& current, QWidget* parent)
+                             const FrameSize& current, QWidget* parent, std::function<void(QWidget*)> openSettings)
     : QDialog(parent), m_cameraInfos(std::move(cameras)), m_sizes(std::move(sizes)), m_list(new QListWidget(this))
 {
     setObjectName("VideoFormatDialog");
@@ -39,6 +40,12 @@ CFormatDialog::CFormatDialog(std::vector<CameraInfo> cameras, int currentCamera,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(m_list);
+    if (openSettings) {
+        auto* settings = new QPushButton(QStringLiteral("카메라 설정..."), this);
+        settings->setObjectName("cameraSettings");
+        connect(settings, &QPushButton::clicked, this, [this, openSettings] { openSettings(this); });
+        layout->addWidget(settings);
+    }
     layout->addWidget(buttons);
 }
 

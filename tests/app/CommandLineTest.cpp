@@ -1,7 +1,8 @@
 // The program's command line where no display is: --help and --version print and end
 // with 0 (a user over SSH reads them); a simulator option without --simulate is refused
 // in one line with exit code 2 before anything starts.
-#include <QProcess>
+#include "tests/support/ProgramUnderTest.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,21 +18,13 @@ struct ProgramRun {
 ProgramRun RunWithoutDisplay(const QStringList& arguments)
 {
     QTemporaryDir dir;
-    QProcess program;
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
-    if (!program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished();
-    }
+    CProgramUnderTest program(QStringLiteral(VESKORA_PROGRAM), dir.path(), CProgramUnderTest::Display::None);
     ProgramRun run;
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    run.error = QString::fromLocal8Bit(program.readAllStandardError());
+    if (!program.Start(arguments) || !program.WaitForEnd(30000))
+        return run;
+    run.exitCode = program.ExitCode();
+    run.out = QString::fromLocal8Bit(program.Process().readAllStandardOutput());
+    run.error = QString::fromLocal8Bit(program.Process().readAllStandardError());
     return run;
 }
 
@@ -65,5 +58,23 @@ TEST(CommandLineTest, SimulatorOptionsWithoutSimulateAreRefusedInOneLine)
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.error, QStringLiteral("veskora: %1 needs --simulate\n").arg(arguments.first()))
             << run.error.toStdString();
+    }
+}
+
+// An INDI camera's target that names no camera is refused in one line before anything
+// starts, with no display needed.
+TEST(CommandLineTest, IndiCameraTargetThatNamesNoCameraIsRefusedInOneLine)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("--indi-camera"), QStringLiteral("localhost:7624")},
+        {QStringLiteral("--indi-camera"), QStringLiteral("localhost:99999/CCD Simulator")},
+        {QStringLiteral("--indi-camera=/CCD Simulator")},
+        {QStringLiteral("--indi-camera"), QString()},
+    };
+    for (const QStringList& arguments : cases) {
+        const ProgramRun run = RunWithoutDisplay(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.error.startsWith(QStringLiteral("veskora: --indi-camera: "))) << run.error.toStdString();
+        EXPECT_EQ(run.error.count(QLatin1Char('\n')), 1) << run.error.toStdString();
     }
 }

@@ -1,6 +1,8 @@
 // The program's --guiding-mode, started as an operator would: "default" and "precise" run
 // the panel and leave veskora.ini as it was; anything else is refused on stderr with exit
 // code 2 before any file is touched.
+#include "tests/support/ProgramUnderTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,8 +10,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace {
 
@@ -25,15 +25,7 @@ protected:
         side.write(kSideFile);
     }
 
-    void Start(const QStringList& arguments)
-    {
-        m_program.setWorkingDirectory(m_dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_program.setProcessEnvironment(environment);
-        m_program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
-        ASSERT_TRUE(m_program.waitForStarted());
-    }
+    void Start(const QStringList& arguments) { ASSERT_TRUE(m_program.Start(arguments)); }
 
     QByteArray SideFile() const
     {
@@ -43,7 +35,7 @@ protected:
     bool Exists(const char* name) const { return QFile::exists(m_dir.filePath(QString::fromLatin1(name))); }
 
     QTemporaryDir m_dir;
-    QProcess m_program;
+    CProgramUnderTest m_program{QStringLiteral(VESKORA_PROGRAM), m_dir.path()};
 };
 
 class GoodGuidingMode : public GuidingModeOption, public ::testing::WithParamInterface<const char*> {};
@@ -53,11 +45,9 @@ TEST_P(GoodGuidingMode, RunsThePanelAndLeavesTheFileAsItWas)
     Start({QStringLiteral("--simulate"), QStringLiteral("--guiding-mode"), QString::fromLatin1(GetParam())});
     // The panel writes veskora.inf as it opens.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Exists("veskora.inf"); }, 30000))
-        << m_program.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
-    ASSERT_TRUE(m_program.waitForFinished(30000));
-    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_program.exitCode(), 0) << m_program.readAllStandardError().toStdString();
+        << m_program.Process().readAllStandardError().toStdString();
+    ASSERT_TRUE(m_program.Terminate(30000));
+    EXPECT_EQ(m_program.ExitCode(), 0) << m_program.Process().readAllStandardError().toStdString();
     EXPECT_EQ(SideFile(), kSideFile);
 }
 
@@ -73,10 +63,9 @@ class BadGuidingMode : public GuidingModeOption, public ::testing::WithParamInte
 TEST_P(BadGuidingMode, RefusedOnStderrWithExitCodeTwo)
 {
     Start(GetParam().arguments);
-    ASSERT_TRUE(m_program.waitForFinished(30000));
-    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_program.exitCode(), 2);
-    const QString error = QString::fromLocal8Bit(m_program.readAllStandardError());
+    ASSERT_TRUE(m_program.WaitForEnd(30000));
+    EXPECT_EQ(m_program.ExitCode(), 2);
+    const QString error = QString::fromLocal8Bit(m_program.Process().readAllStandardError());
     EXPECT_TRUE(error.contains(QStringLiteral("--guiding-mode takes default or precise"))) << error.toStdString();
     EXPECT_FALSE(Exists("veskora.inf"));
     EXPECT_EQ(SideFile(), kSideFile);

@@ -2,7 +2,7 @@
 // box: the guiding directions turn tracking's corrections (never the buttons), the runaway
 // guard stops a correction that pushes the limb away, and the frame watchdog stops one the
 // camera stopped watching. The guiding clock is the test's.
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 
 #include "guiding/GuidingTexts.h"
 #include "platform/capture/CameraCatalogue.h"

@@ -3,12 +3,12 @@
 // out of the panel leaves it stopped, and a server killed mid-motion is told once, joined
 // again and the motion aborted once. A second client (the probe) watches the simulator.
 #include "app/MountSettingsDlg.h"
+#include "indi/IndiTarget.h"
 #include "mount/IndiEmergencyAbort.h"
-#include "mount/IndiTarget.h"
 #include "mount/IndiTexts.h"
-#include "tests/app/PanelFixture.h"
-#include "tests/mount/IndiProbe.h"
-#include "tests/mount/IndiTestServer.h"
+#include "tests/support/PanelFixture.h"
+#include "tests/indi/IndiProbe.h"
+#include "tests/indi/IndiTestServer.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Entry point of the panel's tests against a real indiserver: the process moves into a
-// network namespace of its own first (tests/mount/PrivateNetwork.h), then runs as every
+// network namespace of its own first (tests/indi/PrivateNetwork.h), then runs as every
 // widget test does, offscreen.
-#include "tests/mount/PrivateNetwork.h"
+#include "tests/indi/PrivateNetwork.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // button geometry, in Slew and Mouse mode, and the exact bytes they put on the wire.
 #include "app/EventHistoryWnd.h"
 #include "guiding/ui/GuideGraphWnd.h"
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 #include "tracking/Tracker.h"
 
 #include <vector>

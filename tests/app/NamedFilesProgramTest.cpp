@@ -4,12 +4,12 @@
 // (veskora.inf written), SIGTERM is answered through the event loop and the program ends
 // normally. A panel waiting in an open would never read it.
 #include "recording/SerFormat.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,20 +114,10 @@ TEST_P(NamedFilesProgram, ThePanelStartsAndAnswers)
     const QDir dir(folder.path());
     const QStringList arguments = c.prepare(dir);
 
-    QProcess program;
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VESKORA_PROGRAM), arguments);
-    ASSERT_TRUE(program.waitForStarted());
+    CProgramUnderTest run(QStringLiteral(VESKORA_PROGRAM), dir.path());
+    ASSERT_TRUE(run.Start(arguments));
+    QProcess& program = run.Process();
     QByteArray said;
-    const auto cleanup = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-        }
-    });
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath(QStringLiteral("veskora.inf"))); }, kWaitMs))
         << "the panel did not come up";
@@ -148,11 +138,9 @@ TEST_P(NamedFilesProgram, ThePanelStartsAndAnswers)
             << "no frame of the file reached the view";
     }
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(kWaitMs)) << "SIGTERM was not answered";
+    ASSERT_TRUE(run.Terminate(kWaitMs)) << "SIGTERM was not answered";
     said += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
-    EXPECT_EQ(program.exitCode(), 0) << said.constData();
+    EXPECT_EQ(run.ExitCode(), 0) << said.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NamedFilesProgram, ::testing::ValuesIn(kCases),
@@ -164,11 +152,10 @@ TEST(NamedFilesProgramStart, ReplayOfAFifoIsRefusedWithWhatItIs)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString fifo = MakeFifo(QDir(folder.path()), "take.ser");
-    QProcess program;
-    program.setWorkingDirectory(folder.path());
-    program.start(QStringLiteral(VESKORA_PROGRAM), {QStringLiteral("--replay"), fifo});
-    ASSERT_TRUE(program.waitForFinished(kWaitMs));
-    EXPECT_EQ(program.exitCode(), 2);
-    const QByteArray said = program.readAllStandardError();
+    CProgramUnderTest program(QStringLiteral(VESKORA_PROGRAM), folder.path());
+    ASSERT_TRUE(program.Start({QStringLiteral("--replay"), fifo}));
+    ASSERT_TRUE(program.WaitForEnd(kWaitMs));
+    EXPECT_EQ(program.ExitCode(), 2);
+    const QByteArray said = program.Process().readAllStandardError();
     EXPECT_TRUE(said.contains("cannot replay") && said.contains("is a FIFO, not a regular file")) << said.constData();
 }

@@ -10,7 +10,7 @@
 #include "app/StateLine.h"
 #include "guiding/ui/GuideGraphWnd.h"
 #include "settings/SideSettings.h"
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 #include "tracking/Tracker.h"
 #include "tracking/TrackingStore.h"
 

@@ -3,7 +3,7 @@
 // temporary files of a killed save beside it. The status log says at start-up what was
 // found; the exit box stays the only word at exit.
 #include "guiding/ui/GuideGraphWnd.h"
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 #include "app/GuideMonitor.h"
 #include "guiding/ui/GuideGraphWnd.h"
 #include "resources/Resource.h"
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

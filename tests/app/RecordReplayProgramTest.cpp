@@ -5,6 +5,7 @@
 // outright (SIGKILL), every frame that reached the disk still reads back.
 #include "recording/SerReader.h"
 #include "recording/SerWriter.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 namespace {
 
@@ -52,16 +52,10 @@ protected:
 
     void StartProgram()
     {
-        m_program.setWorkingDirectory(m_dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_program.setProcessEnvironment(environment);
-        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_program.start(QStringLiteral(VESKORA_PROGRAM),
-                        {QStringLiteral("--simulate"), QStringLiteral("--replay"), m_source,
-                         QStringLiteral("--replay-loop"), QStringLiteral("--record"), m_recording,
-                         QStringLiteral("--log-dir"), m_dir.path()});
-        ASSERT_TRUE(m_program.waitForStarted());
+        m_program.Process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ASSERT_TRUE(m_program.Start({QStringLiteral("--simulate"), QStringLiteral("--replay"), m_source,
+                                     QStringLiteral("--replay-loop"), QStringLiteral("--record"), m_recording,
+                                     QStringLiteral("--log-dir"), m_dir.path()}));
     }
 
     // Waits until the recording holds frames whole frames and its header has been
@@ -106,7 +100,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_source;
     QString m_recording;
-    QProcess m_program;
+    CProgramUnderTest m_program{QStringLiteral(VESKORA_PROGRAM), m_dir.path()};
 };
 
 }  // namespace
@@ -115,9 +109,8 @@ TEST_F(RecordReplayProgram, ClosedNormallyTheRecordingHoldsTheReplayedFramesAndT
 {
     StartProgram();
     WaitForFrames(40);
-    ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
-    ASSERT_TRUE(m_program.waitForFinished(30000));
-    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(m_program.Terminate(30000));
+    EXPECT_EQ(m_program.ExitCode(), 0);
 
     CSerReader reader;
     std::string error;
@@ -138,8 +131,8 @@ TEST_F(RecordReplayProgram, KilledOutrightTheRecordingStillReads)
 {
     StartProgram();
     WaitForFrames(40);
-    m_program.kill();
-    ASSERT_TRUE(m_program.waitForFinished(30000));
+    m_program.Process().kill();
+    ASSERT_TRUE(m_program.WaitForEnd(30000));
 
     CSerReader reader;
     std::string error;
@@ -154,11 +147,9 @@ TEST_F(RecordReplayProgram, KilledOutrightTheRecordingStillReads)
 
 TEST_F(RecordReplayProgram, AFileThatDoesNotPlayStopsTheStartWithTheReason)
 {
-    QProcess program;
-    program.setWorkingDirectory(m_dir.path());
-    program.start(QStringLiteral(VESKORA_PROGRAM),
-                  {QStringLiteral("--replay"), m_dir.filePath(QStringLiteral("missing.ser"))});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_TRUE(program.readAllStandardError().contains("cannot replay"));
+    CProgramUnderTest program(QStringLiteral(VESKORA_PROGRAM), m_dir.path());
+    ASSERT_TRUE(program.Start({QStringLiteral("--replay"), m_dir.filePath(QStringLiteral("missing.ser"))}));
+    ASSERT_TRUE(program.WaitForEnd(30000));
+    EXPECT_EQ(program.ExitCode(), 2);
+    EXPECT_TRUE(program.Process().readAllStandardError().contains("cannot replay"));
 }

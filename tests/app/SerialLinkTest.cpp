@@ -1,6 +1,6 @@
 // The link to the control box: connect, disconnect, the text the box sends, and the
 // device going away, against a pseudo-terminal standing in for the box.
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 
 #include "platform/dialog/Window.h"
 #include "serial/PortDirectory.h"

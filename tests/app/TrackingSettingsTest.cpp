@@ -5,7 +5,7 @@
 #include "guiding/GuidingTexts.h"
 #include "guiding/ui/TrackingSettingsDlg.h"
 #include "settings/SideSettings.h"
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

@@ -204,4 +204,35 @@ TEST(SteppedStatusLog, KeepsThePanelsLinesAndLeavesOutTheBoxsReplies)
     EXPECT_EQ(guiding.CountStatusLines({}), static_cast<int>(guiding.StatusLines().size()));
 }
 
+struct PanelCalibrationCase {
+    const char* name;
+    double radius;
+    double seeing;
+};
+
+class PanelCalibration : public ::testing::TestWithParam<PanelCalibrationCase> {};
+
+// Through the panel's own frame path: a disc that overfills the frame calibrates from the
+// limb in its corners, and 2 px of seeing leaves each rate within 5 %.
+TEST_P(PanelCalibration, MeasuresTheRatesWithinFivePercent)
+{
+    const PanelCalibrationCase& c = GetParam();
+    ObservatoryOptions options;
+    options.sun.radius = c.radius;
+    options.mount.jitterSigma = c.seeing;
+    CSteppedGuiding guiding(options);
+    std::string error;
+    ASSERT_TRUE(guiding.Start(&error)) << error;
+    const CalibrationResult result = guiding.Calibrate();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+    EXPECT_NEAR(result.raRate, options.mount.guideRate, 0.05 * options.mount.guideRate);
+    EXPECT_NEAR(result.decRate, options.mount.guideRate, 0.05 * options.mount.guideRate);
+    EXPECT_FALSE(result.rateWarning) << result.rateUncertainty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PanelCalibration,
+                         ::testing::Values(PanelCalibrationCase{"OverfillingDisc", 180.0, 0.0},
+                                           PanelCalibrationCase{"SeeingTwo", 90.0, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

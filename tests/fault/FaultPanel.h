@@ -3,7 +3,7 @@
 // fault tests need on top of it: frames of the simulated Sun handed to the frame handler
 // as the capture window hands them, limbs chosen by presses in the webcam picture, and
 // the memory the process holds.
-#include "tests/app/PanelFixture.h"
+#include "tests/support/PanelFixture.h"
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
 

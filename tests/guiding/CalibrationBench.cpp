@@ -14,6 +14,7 @@ TelescopeSetup TelescopeOf(const BenchSetup& setup)
     telescope.decPlus = setup.decPlus;
     telescope.drift = setup.drift;
     telescope.seeing = setup.jitterSigma;
+    telescope.seed = setup.seed;
     telescope.boxAnswers = setup.boxAnswers;
     return telescope;
 }
@@ -47,11 +48,14 @@ void CCalibrationBench::Run()
             m_renderer.Render(x, seen.y, *m_frame);
             const DiscMeasurement disc = MeasureDiscBgr(m_frame->data(), m_frame->size(),
                                                         CSunRenderer::kWidth, CSunRenderer::kHeight);
+            // The diameter as the panel measures it, where calibration reads it: for the
+            // scale, and for the circle through the limb where the disc runs out of the
+            // frame. Left out elsewhere, it saves the tests half their time.
+            const bool diameterRead = m_setup.sunDiameter > 0.0 || disc.problem == DiscProblem::TouchesEdge;
             const DiscDiameter diameter =
-                m_setup.sunDiameter > 0.0
-                    ? MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
-                                             CSunRenderer::kHeight)
-                    : DiscDiameter{};
+                diameterRead ? MeasureDiscDiameterBgr(m_frame->data(), m_frame->size(), CSunRenderer::kWidth,
+                                                      CSunRenderer::kHeight)
+                             : DiscDiameter{};
             Apply(m_calibration.OnFrame(time, disc, diameter), time);
         }
         // A clock tick between frames, as a timer would give.

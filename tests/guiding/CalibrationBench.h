@@ -16,6 +16,7 @@ struct BenchSetup {
     PictureMotion decPlus{0.0, -10.0};
     PictureMotion drift{0.6, 0.3};
     double jitterSigma = 0.0;
+    unsigned seed = 7;                 // the air's shake
     bool boxAnswers = true;            // false: the box hears nothing, nothing moves
     double discGoneAt = 1e9;           // from then on the Sun is out of the picture
     double framesStopAt = 1e9;         // from then on only clock ticks arrive

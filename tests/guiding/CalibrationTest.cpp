@@ -1,12 +1,18 @@
 #include "guiding/Calibration.h"
+#include "guiding/CalibrationPicture.h"
 #include "guiding/GuidingTexts.h"
 #include "sim/CameraOrientation.h"
+#include "sim/SunRenderer.h"
 #include "tests/guiding/CalibrationBench.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -230,14 +236,15 @@ TEST(Calibration, KeepsEachDrivesFramesAndAngle)
 
 // Seeing shakes the disc in each averaged position: the result says how far the guide
 // rate may be off, the rate found is within three times that of the true one, and past
-// 10 % the box warns and says to calibrate again.
+// 10 % the box warns and says to calibrate again. Calibration averages longer under
+// seeing, so only seeing as poor as 10 px leaves that much.
 TEST(Calibration, KnowsHowFarItsRateMayBeOff)
 {
     struct Case {
         double seeing;
         bool warning;
     };
-    for (const Case& c : {Case{0.0, false}, Case{2.0, false}, Case{5.0, true}}) {
+    for (const Case& c : {Case{0.0, false}, Case{2.0, false}, Case{10.0, true}}) {
         BenchSetup setup;
         setup.jitterSigma = c.seeing;
         CCalibrationBench bench(setup);
@@ -254,6 +261,174 @@ TEST(Calibration, KnowsHowFarItsRateMayBeOff)
         EXPECT_EQ(result.message.find("시상이 좋을 때 다시 보정하십시오") != std::string::npos, c.warning)
             << result.message;
     }
+}
+
+std::vector<MotionCommand> Commanded(const CCalibrationBench& bench)
+{
+    std::vector<MotionCommand> commands;
+    for (const AnsweredCommand& answered : bench.Commands())
+        commands.push_back(answered.command);
+    return commands;
+}
+
+struct SeeingSeedCase {
+    const char* name;
+    PictureMotion drift;
+    unsigned seed;
+};
+
+class CalibrationUnderSeeing : public ::testing::TestWithParam<SeeingSeedCase> {};
+
+// Under 2 px of seeing each axis swings out, back past its start and out again, every
+// position averaged longer: each rate within 5 % of the truth, the uncertainty it gives
+// holding the error, no warning, in about twice the steady sky's time, and the mount back
+// where it began.
+TEST_P(CalibrationUnderSeeing, MeasuresEachRateWithinFivePercent)
+{
+    const SeeingSeedCase& c = GetParam();
+    BenchSetup setup;
+    setup.jitterSigma = 2.0;
+    setup.drift = c.drift;
+    setup.seed = c.seed;
+    CCalibrationBench bench(setup);
+    bench.Run();
+
+    const CalibrationResult& result = bench.Result();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+    EXPECT_EQ(DirectionsToText(result.directions), "RA+,DEC+");
+    const double raError = std::abs(result.raRate - 10.0) / 10.0;
+    const double decError = std::abs(result.decRate - 10.0) / 10.0;
+    EXPECT_LE(raError, 0.05) << result.raRate;
+    EXPECT_LE(decError, 0.05) << result.decRate;
+    EXPECT_LE(std::max(raError, decError), 3.0 * result.rateUncertainty) << result.rateUncertainty;
+    EXPECT_FALSE(result.rateWarning) << result.rateUncertainty;
+    EXPECT_NEAR(result.cameraAngle, 0.0, 3.0);
+    const std::vector<MotionCommand> swing = {RaPlus,  Stop, RaMinus,  Stop, RaPlus,  Stop,
+                                              DecPlus, Stop, DecMinus, Stop, DecPlus, Stop};
+    EXPECT_EQ(Commanded(bench), swing) << Sequence(bench.Commands());
+    EXPECT_LT(bench.Commands().back().time, 30.0);
+    EXPECT_LE(bench.CommandedDistance(), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoPixels, CalibrationUnderSeeing,
+                         ::testing::Values(SeeingSeedCase{"Seed1", {0.6, 0.3}, 1},
+                                           SeeingSeedCase{"Seed2", {0.6, 0.3}, 2},
+                                           SeeingSeedCase{"Seed3", {0.6, 0.3}, 3},
+                                           SeeingSeedCase{"FastDriftSeed5", {-2.0, 1.5}, 5},
+                                           SeeingSeedCase{"FastDriftSeed6", {-2.0, 1.5}, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The steady sky keeps the single drive out and back: the longer plan is for seeing only.
+TEST(Calibration, SteadySkyDrivesEachAxisOutAndBackOnce)
+{
+    CCalibrationBench bench(BenchSetup{});
+    bench.Run();
+    ASSERT_EQ(bench.Result().outcome, CalibrationOutcome::Succeeded) << bench.Result().message;
+    EXPECT_EQ(bench.Commands().size(), 8u) << Sequence(bench.Commands());
+    EXPECT_LT(bench.Commands().back().time, 13.0);
+}
+
+struct OverfillCase {
+    const char* name;
+    int degrees;  // the camera's turn
+    double seeing;
+    double tolerance;  // the rates' share off the truth allowed
+    const char* directions;
+};
+
+class CalibrationOnAnOverfillingDisc : public ::testing::TestWithParam<OverfillCase> {};
+
+// A disc of radius 180 in the 320 x 240 frame shows its limb in the corners only: the
+// centre is read from the circle through the limb in view, and calibration ends as on a
+// whole disc, with the same texts.
+TEST_P(CalibrationOnAnOverfillingDisc, CalibratesFromTheLimbInView)
+{
+    const OverfillCase& c = GetParam();
+    const CameraOrientation camera{*CameraRotationFromDegrees(c.degrees), false};
+    BenchSetup setup;
+    setup.raPlus = Scaled(RaPlusStep(camera), 10.0);
+    setup.decPlus = Scaled(DecPlusStep(camera), 10.0);
+    setup.discRadius = 180.0;
+    setup.jitterSigma = c.seeing;
+    CCalibrationBench bench(setup);
+    bench.Run();
+
+    const CalibrationResult& result = bench.Result();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+    EXPECT_EQ(DirectionsToText(result.directions), c.directions);
+    EXPECT_NEAR(result.raRate, 10.0, 10.0 * c.tolerance);
+    EXPECT_NEAR(result.decRate, 10.0, 10.0 * c.tolerance);
+    EXPECT_NEAR(result.cameraAngle, 0.0, 2.0);
+    EXPECT_EQ(result.message.rfind("방향 보정 완료 (", 0), 0u) << result.message;
+    EXPECT_NE(result.message.find("가이드 속도 측정 오차 ±"), std::string::npos) << result.message;
+    EXPECT_EQ(bench.Commands().back().command, Stop);
+    EXPECT_LE(bench.CommandedDistance(), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radius180, CalibrationOnAnOverfillingDisc,
+                         ::testing::Values(OverfillCase{"Steady", 0, 0.0, 0.02, "RA+,DEC+"},
+                                           OverfillCase{"Turned90", 90, 0.0, 0.02, "DEC-,RA+"},
+                                           OverfillCase{"SeeingTwo", 0, 2.0, 0.05, "RA+,DEC+"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The frame's own centre stands while the whole disc is in view; a disc run out of the
+// frame takes the circle through its limb when that limb goes round the centre, and is
+// still refused when it does not.
+TEST(CalibrationPicture, TakesTheLimbsCircleOnlyForADiscRunOutOfTheFrame)
+{
+    DiscMeasurement whole;
+    whole.valid = true;
+    whole.problem = DiscProblem::None;
+    whole.x = 150.0;
+    whole.y = 110.0;
+    DiscDiameter limb;
+    limb.valid = true;
+    limb.problem = DiscProblem::None;
+    limb.x = 151.0;
+    limb.y = 111.0;
+    EXPECT_EQ(CalibrationDiscCentre(whole, limb).x, 150.0);
+
+    DiscMeasurement cut;
+    cut.problem = DiscProblem::TouchesEdge;
+    cut.x = 140.0;
+    const DiscMeasurement fromLimb = CalibrationDiscCentre(cut, limb);
+    EXPECT_TRUE(fromLimb.valid);
+    EXPECT_EQ(fromLimb.problem, DiscProblem::None);
+    EXPECT_EQ(fromLimb.x, 151.0);
+    EXPECT_EQ(fromLimb.y, 111.0);
+
+    DiscDiameter shortArc = limb;
+    shortArc.valid = false;
+    shortArc.problem = DiscProblem::TouchesEdge;
+    EXPECT_FALSE(CalibrationDiscCentre(cut, shortArc).valid);
+    DiscMeasurement none;
+    none.problem = DiscProblem::NoDisc;
+    EXPECT_FALSE(CalibrationDiscCentre(none, limb).valid);
+}
+
+// On the simulated Sun of radius 180 the limb's circle lands on the centre wherever the
+// disc stands within a calibration's reach; pushed so far that one short arc is left, the
+// frame gives no centre.
+TEST(CalibrationPicture, ReadsAnOverfillingDiscsCentreFromItsLimb)
+{
+    SunAppearance sun;
+    sun.radius = 180.0;
+    CSunRenderer renderer(5, sun);
+    auto frame = std::make_unique<std::array<std::uint8_t, CSunRenderer::kFrameBytes>>();
+    auto measure = [&](double dx, double dy) {
+        renderer.Render(dx, dy, *frame);
+        return CalibrationDiscCentre(
+            MeasureDiscBgr(frame->data(), frame->size(), CSunRenderer::kWidth, CSunRenderer::kHeight),
+            MeasureDiscDiameterBgr(frame->data(), frame->size(), CSunRenderer::kWidth, CSunRenderer::kHeight));
+    };
+    for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{-20.0, 0.0}, std::pair{20.0, 5.0},
+                                 std::pair{0.0, -20.0}, std::pair{7.5, 20.0}}) {
+        const DiscMeasurement centre = measure(dx, dy);
+        ASSERT_TRUE(centre.valid) << dx << ", " << dy;
+        EXPECT_NEAR(centre.x, sun.centreX + dx, 0.7) << dx << ", " << dy;
+        EXPECT_NEAR(centre.y, sun.centreY + dy, 0.7) << dx << ", " << dy;
+    }
+    EXPECT_FALSE(measure(150.0, 0.0).valid);
 }
 
 struct RefusalCase {

@@ -2,7 +2,7 @@
 // abort message, sent whole on its own connection, once; and that no write of ours or of
 // the client library raises SIGPIPE, which the program treats as a last-gasp signal.
 #include "mount/IndiEmergencyAbort.h"
-#include "mount/SigpipeGuard.h"
+#include "indi/SigpipeGuard.h"
 
 #include <libindi/lilxml.h>
 

@@ -5,8 +5,8 @@
 #include "mount/IndiEmergencyAbort.h"
 #include "mount/IndiMount.h"
 #include "mount/IndiTexts.h"
-#include "tests/mount/IndiProbe.h"
-#include "tests/mount/IndiTestServer.h"
+#include "tests/indi/IndiProbe.h"
+#include "tests/indi/IndiTestServer.h"
 
 #include <gtest/gtest.h>
 

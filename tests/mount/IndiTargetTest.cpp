@@ -1,5 +1,5 @@
 // The connection target as the operator writes it: "HOST:PORT/DEVICE".
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 
 #include <gtest/gtest.h>
 

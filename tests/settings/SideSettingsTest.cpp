@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 // Every group, as QSettings wrote it when each key had its own reader and writer.
 constexpr char kEveryGroup[] =
     "[camera]\n"
+    "black=1000\n"
     "id=/dev/video2\n"
+    "white=30000\n"
     "\n"
     "[guiding]\n"
     "average=5\n"
@@ -101,8 +103,9 @@ TEST_F(SideSettingsTest, FileOfEveryGroup_ReadsWholeAndWritesBackByteForByte)
     EXPECT_EQ(side.motionTarget.value, (MotionTargetSettings{MotionTargetKind::Indi,
                                                              "observatory.local:7625/Telescope Simulator",
                                                              MountRate::Centring}));
+    EXPECT_EQ(side.cameraLevels.value, (CameraLevels{1000, 30000}));
     for (bool damaged : {side.directions.damaged, side.tracking.damaged, side.rates.damaged, side.angles.damaged,
-                         side.imageScale.damaged, side.motionTarget.damaged})
+                         side.imageScale.damaged, side.motionTarget.damaged, side.cameraLevels.damaged})
         EXPECT_FALSE(damaged);
     EXPECT_EQ(side.ports, (std::map<std::string, std::string>{{"COM1", "by-id:usb-1a86_USB_Serial-if00-port0"},
                                                               {"COM2", "serial:A50285BI"}}));
@@ -111,6 +114,7 @@ TEST_F(SideSettingsTest, FileOfEveryGroup_ReadsWholeAndWritesBackByteForByte)
 
     // Every group saved again from what was read: the same bytes, the unknown key kept.
     SaveCamera(side.cameraId);
+    SaveCameraLevels(side.cameraLevels.value);
     SaveDirections(side.directions.value);
     SaveTrackingSettings(side.tracking.value);
     SaveGuideRates(side.rates.value);
@@ -127,6 +131,7 @@ TEST_F(SideSettingsTest, FileOfEveryGroup_ReadsWholeAndWritesBackByteForByte)
 TEST_F(SideSettingsTest, EveryGroupSavedIntoNoFile_ReadsBackAsSaved)
 {
     SaveCamera("cam-scope");
+    SaveCameraLevels({12, 4095});
     SaveDirections(PresetDirections(DirectionsPreset::Swapped));
     SaveTrackingSettings({GuidingMode::Precise, 30, BoxKind::BothAxes});
     SaveGuideRates({12.5, 0.125});
@@ -138,6 +143,7 @@ TEST_F(SideSettingsTest, EveryGroupSavedIntoNoFile_ReadsBackAsSaved)
 
     const SideSettings side = LoadSideSettings();
     EXPECT_EQ(side.cameraId, "cam-scope");
+    EXPECT_EQ(side.cameraLevels.value, (CameraLevels{12, 4095}));
     EXPECT_EQ(side.directions.value, PresetDirections(DirectionsPreset::Swapped));
     EXPECT_EQ(side.tracking.value, (GuidingSettings{GuidingMode::Precise, 30, BoxKind::BothAxes}));
     EXPECT_DOUBLE_EQ(side.rates.value.ra, 12.5);
@@ -211,6 +217,38 @@ TEST_F(SideSettingsTest, MotionTargetDamaged_TheBoxAgain)
     }
 }
 
+// The camera's levels: both or the defaults, black below white within 16 bits.
+TEST_F(SideSettingsTest, CameraLevels_DamagedPairReadsAsTheDefaults)
+{
+    struct Case {
+        const char* lines;
+        bool damaged;
+        CameraLevels expected;
+    };
+    const Case cases[] = {
+        {"", false, {}},
+        {"black=0\nwhite=65535\n", false, {0, 65535}},
+        {"black=100\nwhite=101\n", false, {100, 101}},
+        {"black=100\n", true, {}},
+        {"black=500\nwhite=500\n", true, {}},
+        {"black=-1\nwhite=500\n", true, {}},
+        {"black=0\nwhite=65536\n", true, {}},
+        {"black=dark\nwhite=500\n", true, {}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        // A folder of its own for each file: QSettings keeps what it read of a path.
+        const fs::path folder = m_dir / std::to_string(index++);
+        fs::create_directory(folder);
+        fs::current_path(folder);
+        Write(std::string("[camera]\nid=cam\n") + c.lines);
+        const SideSettings side = LoadSideSettings();
+        EXPECT_EQ(side.cameraLevels.damaged, c.damaged) << c.lines;
+        EXPECT_EQ(side.cameraLevels.value, c.expected) << c.lines;
+        EXPECT_EQ(side.cameraId, "cam");
+    }
+}
+
 TEST_F(SideSettingsTest, FileQSettingsCannotParse_DirectionsDamagedTheRestKeptAsRead)
 {
     // A section whose bracket is never closed.
@@ -252,6 +290,7 @@ TEST_F(SideSettingsTest, Fifo_PassedByAndNothingWritten)
     EXPECT_EQ(side.obstacle, "a FIFO");
     EXPECT_FALSE(side.directions.damaged);
     SaveCamera("cam-scope");
+    SaveCameraLevels({12, 4095});
     SaveDirections(PresetDirections(DirectionsPreset::Swapped));
     SavePort("COM1", "serial:X1");
     SaveWindowPlace("graph", {1, 2, 300, 200});

@@ -1,6 +1,6 @@
-#include "tests/mount/IndiTestServer.h"
+#include "tests/indi/IndiTestServer.h"
 
-#include "mount/IndiSocket.h"
+#include "indi/IndiSocket.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -2,18 +2,25 @@
 // The INDI client library's client, for one device: each callback, on the library's own
 // thread, copies what it was told into an event for the owner. Sending goes through
 // properties built here from plain values, so the owner's thread never touches the
-// library's copies of the device while its thread updates them.
-#include "mount/IndiEventQueue.h"
-#include "mount/IndiMotionPlan.h"
+// library's copies of the device while its thread updates them. A device's BLOBs (a
+// camera's frames) go to the BLOB function instead, on the library's thread, with the
+// bytes valid during the call only.
+#include "indi/IndiEventQueue.h"
+#include "indi/IndiProperty.h"
 
 #include <libindi/baseclient.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class CIndiClient final : public INDI::BaseClient {
 public:
-    CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device);
+    using BlobHandler = std::function<void(std::span<const std::uint8_t> data, const std::string& format)>;
+
+    CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device, BlobHandler blobs = {});
     ~CIndiClient() override;
 
     void Send(const IndiSwitchSet& switches);
@@ -32,4 +39,5 @@ private:
 
     const std::shared_ptr<CIndiEventQueue> m_events;
     const std::string m_device;
+    const BlobHandler m_blobs;
 };

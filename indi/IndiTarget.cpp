@@ -1,4 +1,4 @@
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #pragma once
-// A second INDI client that watches the simulator the way an observer would, apart from the
-// mount under test: it keeps the last value of every property of the device, counts the
-// updates of each, and sets up the simulator (connected, tracking, pointing away from the
-// pole on the pier side where north raises the declination).
+// A second INDI client that watches a simulator the way an observer would, apart from the
+// device under test: it keeps the last value of every property of the device, counts the
+// updates of each, and sets up the telescope simulator (connected, tracking, pointing away
+// from the pole on the pier side where north raises the declination).
 #include <libindi/baseclient.h>
 
 #include <chrono>

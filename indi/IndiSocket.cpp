@@ -1,4 +1,4 @@
-#include "mount/IndiSocket.h"
+#include "indi/IndiSocket.h"
 
 #include <cerrno>
 #include <cstring>

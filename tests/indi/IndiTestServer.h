@@ -1,7 +1,7 @@
 #pragma once
-// A real indiserver with Debian's simulators, for the tests of the INDI mount. It runs in
-// the test's private network namespace (see IndiTestMain.cpp), since indiserver listens on
-// every address and cannot be told to keep to loopback. Started in a process group of its
+// A real indiserver with Debian's simulators, for the tests of the INDI mount and camera. It
+// runs in the test's private network namespace (see IndiTestMain.cpp), since indiserver
+// listens on every address and cannot be told to keep to loopback. Started in a process group of its
 // own, with the drivers' configuration in a scratch home; Kill() and the destructor end the
 // whole group, and the group also dies with the test process.
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// Where an INDI mount is found: the server's host and port and the device's name, written
-// "HOST:PORT/DEVICE" on the command line and in veskora.ini.
+// Where an INDI device (a mount, a camera) is found: the server's host and port and the
+// device's name, written "HOST:PORT/DEVICE" on the command line and in veskora.ini.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
-#include "mount/IndiClient.h"
+#include "indi/IndiClient.h"
 
 #include <libindi/basedevice.h>
+#include <libindi/indipropertyblob.h>
 #include <libindi/indipropertynumber.h>
 #include <libindi/indipropertyswitch.h>
 #include <libindi/indipropertytext.h>
@@ -44,8 +45,8 @@ IndiPropertyValue Copy(const INDI::Property& property)
 
 }  // namespace
 
-CIndiClient::CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device)
-    : m_events(std::move(events)), m_device(std::move(device))
+CIndiClient::CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device, BlobHandler blobs)
+    : m_events(std::move(events)), m_device(std::move(device)), m_blobs(std::move(blobs))
 {
     watchDevice(m_device.c_str());
 }
@@ -75,6 +76,18 @@ void CIndiClient::newProperty(INDI::Property property)
 
 void CIndiClient::updateProperty(INDI::Property property)
 {
+    if (property.getType() == INDI_BLOB) {
+        if (!m_blobs || !Ours(property))
+            return;
+        for (const auto& blob : *property.getBLOB()) {
+            const int size = blob.getSize();
+            if (size <= 0 || !blob.getBlob())
+                continue;
+            m_blobs({static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(size)},
+                    blob.getFormat() ? blob.getFormat() : "");
+        }
+        return;
+    }
     Push(IndiEvent::Kind::PropertyUpdated, property);
 }
 

@@ -1,4 +1,4 @@
-#include "mount/IndiEventQueue.h"
+#include "indi/IndiEventQueue.h"
 
 void CIndiEventQueue::Push(IndiEvent event)
 {

@@ -1,4 +1,4 @@
-#include "mount/SigpipeGuard.h"
+#include "indi/SigpipeGuard.h"
 
 #include <cerrno>
 #include <ctime>

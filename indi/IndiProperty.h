@@ -1,9 +1,14 @@
 #pragma once
 // A copy of one INDI property as the server last told it, taken on the client library's
-// thread and handed to the mount's owner: plain values, nothing shared with the library.
+// thread and handed to the device's owner: plain values, nothing shared with the library.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The properties every INDI device has.
+inline constexpr const char* kConnection = "CONNECTION";
+inline constexpr const char* kDriverInfo = "DRIVER_INFO";
 
 enum class IndiState { Idle, Ok, Busy, Alert };
 
@@ -30,5 +35,17 @@ struct IndiPropertyValue {
     }
 };
 
-// Every property of the device the mount uses, by name.
+// Every property of the device its owner uses, by name.
 using IndiDeviceView = std::map<std::string, IndiPropertyValue>;
+
+// New values for the named elements of one property, sent together.
+struct IndiSwitchSet {
+    std::string property;
+    std::vector<std::pair<std::string, bool>> elements;
+    bool operator==(const IndiSwitchSet&) const = default;
+};
+struct IndiNumberSet {
+    std::string property;
+    std::vector<std::pair<std::string, double>> elements;
+    bool operator==(const IndiNumberSet&) const = default;
+};

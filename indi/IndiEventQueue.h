@@ -1,9 +1,9 @@
 #pragma once
-// The hand-over from the client library's thread to the mount's owner: the library's
+// The hand-over from the client library's thread to the device's owner: the library's
 // callbacks push events here, the owner takes them all on its own thread. The wake
 // function runs on the library's thread after each push, so it must only post to the
 // owner's loop (for the panel, a queued call to its pump).
-#include "mount/IndiProperty.h"
+#include "indi/IndiProperty.h"
 
 #include <chrono>
 #include <condition_variable>

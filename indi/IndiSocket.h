@@ -1,6 +1,6 @@
 #pragma once
 // A plain connection to an INDI server, apart from the client library's.
-#include "mount/IndiTarget.h"
+#include "indi/IndiTarget.h"
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,7 @@
-#include "tests/mount/PrivateNetwork.h"
+#include "tests/indi/PrivateNetwork.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -44,3 +45,4 @@ std::string EnterPrivateNetwork()
         close(fd);
     return error;
 }
+

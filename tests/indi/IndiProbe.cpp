@@ -1,4 +1,4 @@
-#include "tests/mount/IndiProbe.h"
+#include "tests/indi/IndiProbe.h"
 
 #include <libindi/basedevice.h>
 #include <libindi/indipropertynumber.h>

@@ -1,0 +1,58 @@
+#pragma once
+// What an INDI camera's standard properties mean to the capture loop, as plain functions
+// over the copies of them the client hands over: whether the device is a camera that can
+// take exposures, and whether a value the operator asks for is within what it offers.
+#include "indi/IndiProperty.h"
+#include "platform/cameraframes/CameraFrameTypes.h"
+
+#include <optional>
+#include <string>
+
+inline constexpr const char* kCcdExposure = "CCD_EXPOSURE";
+inline constexpr const char* kCcdExposureValue = "CCD_EXPOSURE_VALUE";
+inline constexpr const char* kCcdGain = "CCD_GAIN";
+inline constexpr const char* kCcdGainValue = "GAIN";
+inline constexpr const char* kCcdUploadMode = "UPLOAD_MODE";
+inline constexpr const char* kCcdVideoStream = "CCD_VIDEO_STREAM";
+inline constexpr const char* kStreamingExposure = "STREAMING_EXPOSURE";
+inline constexpr const char* kStreamingExposureValue = "STREAMING_EXPOSURE_VALUE";
+inline constexpr const char* kCcdStreamFrame = "CCD_STREAM_FRAME";
+inline constexpr const char* kCcdFrame = "CCD_FRAME";
+inline constexpr const char* kCcdBinning = "CCD_BINNING";
+inline constexpr const char* kCcdBinningX = "HOR_BIN";
+inline constexpr const char* kCcdBinningY = "VER_BIN";
+inline constexpr const char* kCcdCfa = "CCD_CFA";
+inline constexpr const char* kCcdCaptureFormat = "CCD_CAPTURE_FORMAT";
+
+// The longest a stream frame's exposure is made, so the stream keeps 12 frames a second.
+inline constexpr double kLongestStreamExposure = 1.0 / 12.0;
+
+// How far a device is from taking exposures.
+enum class IndiCameraReadiness {
+    Waiting,          // its properties are still coming
+    NeedsConnecting,  // the driver is not connected to its camera
+    NoExposure,       // connected, and still no exposure property: not a camera
+    Ready,
+};
+IndiCameraReadiness AssessCamera(const IndiDeviceView& device, bool waitedOut);
+
+// Whether the device offers a video stream.
+bool OffersStream(const IndiDeviceView& device);
+// The raw frames of the stream: the stream's region (the whole frame when it names none)
+// over the binning, and the Bayer pattern of a colour camera that sends its mosaic. The
+// depth is left for each frame's size to tell.
+RawFrameShape StreamShape(const IndiDeviceView& device);
+
+// A number the device offers for one element: its value and limits.
+struct IndiNumberLimits {
+    double value = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+};
+std::optional<IndiNumberLimits> NumberOf(const IndiDeviceView& device, const std::string& property,
+                                         const std::string& element);
+
+// Empty when value may be sent for the element; else the line that refuses it, the old
+// value kept. what names the setting for the operator ("노출", "게인").
+std::string CheckCameraValue(const IndiDeviceView& device, const std::string& property, const std::string& element,
+                             double value, const std::string& what);

@@ -1,0 +1,116 @@
+#include "guiding/CalibrationFit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Truth {
+    double raColumns, raRows, decColumns, decRows;
+    double driftX, driftY;
+};
+
+// Positions at rest as a drive plan leaves them: each drive of the given signed seconds,
+// followed by 2 s of settling and measuring, the disc placed exactly by the truth.
+std::vector<RestPosition> Rests(const Truth& truth, const std::vector<double>& raDrives,
+                                const std::vector<double>& decDrives, int frames = 10)
+{
+    std::vector<RestPosition> rests;
+    double time = 0.5;
+    double ra = 0.0;
+    double dec = 0.0;
+    auto place = [&] {
+        RestPosition rest;
+        rest.time = time;
+        rest.x = 160.0 + truth.driftX * time + truth.raColumns * ra + truth.decColumns * dec;
+        rest.y = 120.0 + truth.driftY * time + truth.raRows * ra + truth.decRows * dec;
+        rest.frames = frames;
+        rest.raDriven = ra;
+        rest.decDriven = dec;
+        rests.push_back(rest);
+    };
+    place();
+    for (double drive : raDrives) {
+        ra += drive;
+        time += std::abs(drive) + 2.0;
+        place();
+    }
+    for (double drive : decDrives) {
+        dec += drive;
+        time += std::abs(drive) + 2.0;
+        place();
+    }
+    return rests;
+}
+
+struct FitCase {
+    const char* name;
+    Truth truth;
+    std::vector<double> raDrives;
+    std::vector<double> decDrives;
+};
+
+class RatesFitted : public ::testing::TestWithParam<FitCase> {};
+
+// Without scatter the fit gives each axis's motion exactly, whatever the drift, the
+// camera's turn or the plan, and says nothing may be off.
+TEST_P(RatesFitted, FromExactPositions)
+{
+    const FitCase& c = GetParam();
+    const RateFit fit = FitRates(Rests(c.truth, c.raDrives, c.decDrives));
+    ASSERT_TRUE(fit.valid);
+    EXPECT_NEAR(fit.ra.columns, c.truth.raColumns, 1e-9);
+    EXPECT_NEAR(fit.ra.rows, c.truth.raRows, 1e-9);
+    EXPECT_NEAR(fit.dec.columns, c.truth.decColumns, 1e-9);
+    EXPECT_NEAR(fit.dec.rows, c.truth.decRows, 1e-9);
+    EXPECT_EQ(fit.ra.spread, 0.0);
+    EXPECT_EQ(fit.dec.spread, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RatesFitted,
+    ::testing::Values(FitCase{"OutAndBack", {-10, 0, 0, -10, 0.6, 0.3}, {1.5, -1.5}, {1.5, -1.5}},
+                      FitCase{"Swing", {-10, 0, 0, -10, 0.6, 0.3}, {1.5, -3.0, 1.5}, {1.5, -3.0, 1.5}},
+                      FitCase{"TurnedUnequalFastDrift", {-8.66, -5, 6, -10.39, -2.0, 1.5}, {1.2, -2.4, 1.2}, {1.4, -1.4}},
+                      FitCase{"RaOnly", {10, 0, 0, 0, 0.6, 0.3}, {1.5, -1.5}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each rate's uncertainty comes from the frames' scatter at rest: four times the scatter
+// doubles it, four times the frames at the same scatter halves it, and a swing that spans
+// twice the move leaves less than a drive out and back.
+TEST(RatesFitted, UncertaintyFollowsTheScatterTheFramesAndTheSpan)
+{
+    const Truth truth{-10, 0, 0, -10, 0.6, 0.3};
+    auto spread = [&](const std::vector<double>& drives, int frames, double perFrame) {
+        std::vector<RestPosition> rests = Rests(truth, drives, drives, frames);
+        for (RestPosition& rest : rests)
+            rest.spreadX = rest.spreadY = perFrame * (frames - 2);
+        const RateFit fit = FitRates(rests);
+        EXPECT_TRUE(fit.valid);
+        return fit.ra.spread;
+    };
+    const double base = spread({1.5, -1.5}, 10, 1.0);
+    EXPECT_GT(base, 0.0);
+    EXPECT_NEAR(spread({1.5, -1.5}, 10, 4.0), 2.0 * base, 1e-9);
+    EXPECT_NEAR(spread({1.5, -1.5}, 40, 1.0), 0.5 * base, 1e-9);
+    EXPECT_LT(spread({1.5, -3.0, 1.5}, 10, 1.0), 0.7 * base);
+}
+
+TEST(RatesFitted, RefusesWhatCannotBeToldApart)
+{
+    const Truth truth{-10, 0, 0, -10, 0.6, 0.3};
+    // Two positions do not hold a start, a drift and a rate.
+    EXPECT_FALSE(FitRates(Rests(truth, {1.5}, {})).valid);
+    EXPECT_FALSE(FitRates({}).valid);
+    // Nothing driven: no rate to fit.
+    EXPECT_FALSE(FitRates(Rests(truth, {0.0, 0.0}, {})).valid);
+    // Both axes driven together every time: their rates are one unknown.
+    std::vector<RestPosition> together = Rests(truth, {1.5, -1.5, 1.5}, {});
+    for (RestPosition& rest : together)
+        rest.decDriven = rest.raDriven;
+    EXPECT_FALSE(FitRates(together).valid);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The INDI camera chosen among the cameras and shown through the capture window, the path
+// a webcam's frames take to the tracker: listed as "INDI: <device> @ host:port", its frames
+// come to the frame callback in the view's format, and a killed server is the device
+// vanishing (last picture kept) until a new server brings the frames back.
+#include "platform/capture/Capture.h"
+#include "platform/capture/CameraCatalogue.h"
+#include "platform/dialog/QtHandles.h"
+#include "platform/indicamera/IndiCameraPlan.h"
+#include "platform/indicamera/IndiCaptureDriver.h"
+#include "platform/indicamera/IndiSettingsDialog.h"
+#include "tests/indi/IndiProbe.h"
+#include "tests/indi/IndiTestServer.h"
+#include "tests/indi/PrivateNetwork.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    int frames = 0;
+    DWORD frameBytes = 0;
+    int spread = 0;  // between the darkest and the brightest byte of the last frame
+    std::vector<bool> presence;
+};
+Seen* g_seen = nullptr;
+
+LRESULT OnFrame(HWND, VIDEOHDR* frame)
+{
+    ++g_seen->frames;
+    g_seen->frameBytes = frame->dwBytesUsed;
+    const auto [darkest, brightest] = std::minmax_element(frame->lpData, frame->lpData + frame->dwBytesUsed);
+    g_seen->spread = *brightest - *darkest;
+    return 1;
+}
+
+void OnPresence(HWND, BOOL present)
+{
+    g_seen->presence.push_back(present != FALSE);
+}
+
+class IndiCaptureWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_seen = &m_seen;
+        std::string error;
+        ASSERT_TRUE(m_server.Start(0, &error)) << error;
+        // The stream carries 8-bit frames, where the simulator's faint noise is black.
+        CIndiProbe probe(m_server.Port(), "CCD Simulator");
+        ASSERT_TRUE(probe.Connect());
+        ASSERT_TRUE(probe.WaitFor([](const auto& values) { return values.count("SIMULATOR_SETTINGS") > 0; }));
+        probe.SetNumbers("SIMULATOR_SETTINGS", {{"SIM_NOISE", 5000}});
+        AddIndiCamera(Target(), {0, 30}, [this](const std::string& line) { m_lines.push_back(line); });
+        m_host = std::make_unique<QWidget>();
+        m_hwnd = capCreateCaptureWindowA("WEBCAMWINDOW", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240,
+                                         HandleFromWidget(m_host.get()), 10024);
+        ASSERT_NE(m_hwnd, nullptr);
+    }
+    void TearDown() override
+    {
+        m_host.reset();
+        ClearAddedCameras();
+        SelectCamera("");
+        g_seen = nullptr;
+    }
+    IndiTarget Target() const { return {"127.0.0.1", m_server.Port(), "CCD Simulator"}; }
+    std::string Lines() const
+    {
+        std::string text;
+        for (const std::string& line : m_lines)
+            text += line + "\n";
+        return text;
+    }
+
+    CIndiTestServer m_server{{"indi_simulator_ccd"}};
+    Seen m_seen;
+    std::vector<std::string> m_lines;
+    std::unique_ptr<QWidget> m_host;
+    HWND m_hwnd = nullptr;
+};
+
+TEST_F(IndiCaptureWindowTest, ChosenCameraFramesTakeTheWebcamPathAndVanishWithTheServer)
+{
+    const std::vector<CameraInfo> cameras = ListCameras();
+    const std::string description = "INDI: CCD Simulator @ 127.0.0.1:" + std::to_string(m_server.Port());
+    const auto listed = std::find_if(cameras.begin(), cameras.end(),
+                                     [&](const CameraInfo& camera) { return camera.description == description; });
+    ASSERT_NE(listed, cameras.end());
+    SelectCamera(listed->id);
+    EXPECT_EQ(SelectedCameraIndex(cameras), listed - cameras.begin());
+
+    ASSERT_TRUE(capSetCallbackOnFrame(m_hwnd, OnFrame));
+    ASSERT_TRUE(capSetCallbackOnPresence(m_hwnd, OnPresence));
+    ASSERT_TRUE(capDriverConnect(m_hwnd, 0));
+    capPreviewRate(m_hwnd, 66);
+    capPreview(m_hwnd, TRUE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seen.frames >= 3; }, 20000)) << Lines();
+    EXPECT_EQ(m_seen.frameBytes, 320u * 240u * 3u);
+    EXPECT_GT(m_seen.spread, 20) << "the picture is one flat level";
+
+    const int port = m_server.Port();
+    m_server.Kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seen.presence == std::vector<bool>{false}; }, 10000)) << Lines();
+    std::string error;
+    ASSERT_TRUE(m_server.Start(port, &error)) << error;
+    const int framesBefore = m_seen.frames;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seen.frames > framesBefore + 1; }, 30000)) << Lines();
+    EXPECT_EQ(m_seen.presence, (std::vector<bool>{false, true}));
+
+    capDriverDisconnect(m_hwnd);
+}
+
+// The camera's settings dialog: what the camera takes reaches the device, the levels go to
+// be kept, and a value beyond what it offers is told in one line with the old one kept.
+TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
+{
+    CIndiCamera camera([this](const std::string& line) { m_lines.push_back(line); }, {}, {});
+    camera.SetPreferStream(false);
+    camera.Start(Target());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            camera.Pump();
+            return camera.Present() && camera.DeviceNumber(kCcdGain, kCcdGainValue).has_value();
+        },
+        20000))
+        << Lines();
+    CIndiProbe probe(m_server.Port(), "CCD Simulator");
+    ASSERT_TRUE(probe.Connect());
+
+    std::vector<StretchLevels> kept;
+    CIndiSettingsDialog dialog(camera, [&](const StretchLevels& levels) { kept.push_back(levels); }, nullptr);
+    auto* gain = dialog.findChild<QDoubleSpinBox*>("gain");
+    auto* binning = dialog.findChild<QSpinBox*>("binning");
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(binning, nullptr);
+    gain->setValue(55);
+    binning->setValue(2);
+    dialog.findChild<QSpinBox*>("black")->setValue(10);
+    dialog.findChild<QSpinBox*>("white")->setValue(2000);
+    EXPECT_TRUE(dialog.Apply()) << Lines();
+    EXPECT_TRUE(probe.WaitFor([](const auto& values) {
+        return values.count(kCcdGain) && values.at(kCcdGain).numbers.at(kCcdGainValue) == 55 &&
+               values.count(kCcdBinning) && values.at(kCcdBinning).numbers.at(kCcdBinningX) == 2;
+    })) << Lines();
+    EXPECT_EQ(kept, (std::vector<StretchLevels>{{10, 2000}}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        camera.Pump();
+        return camera.DeviceNumber(kCcdGain, kCcdGainValue) == 55.0;
+    }));
+    const std::size_t before = m_lines.size();
+    gain->setValue(99999);
+    EXPECT_FALSE(dialog.Apply());
+    EXPECT_EQ(m_lines.size(), before + 1) << Lines();
+    EXPECT_EQ(probe.Number(kCcdGain, kCcdGainValue), 55);
+}
+
+}  // namespace
+
+// The server's network namespace first, while the process has one thread; then the Qt
+// application, on the offscreen platform.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (const std::string error = EnterPrivateNetwork(); !error.empty()) {
+        std::fprintf(stderr, "cannot run indiserver apart from the machine's network: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
