@@ -1,6 +1,7 @@
 #include "app/ExitSignals.h"
 
 #include "app/HandledSignals.h"
+#include "mount/IndiEmergencyAbort.h"
 #include "serial/EmergencyStop.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ void OnQuitSignal(int signal)
 void OnLastGaspSignal(int signal)
 {
     SendEmergencyStop();
+    SendIndiEmergencyAbort();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -32,6 +34,7 @@ void OnLastGaspSignal(int signal)
 void OnExit()
 {
     SendEmergencyStop();
+    SendIndiEmergencyAbort();
 }
 
 bool IsIgnored(int signal)

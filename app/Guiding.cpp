@@ -42,6 +42,7 @@ void CVeskoraDlg::StartGuiding()
     const SideSettings side = LoadSideSettings();
     LoadGuidingDirections(side);
     LoadTrackingSettings(side);
+    LoadMotionTarget(side);
     m_session->SetDirections(m_guidingDirections);
     m_session->SetSettings(m_guidingSettings);
     m_session->SetRates(m_guideRates);
@@ -110,7 +111,7 @@ void CVeskoraDlg::OnFrameArrived(const VIDEOHDR& frame)
 // first, so that its corrections do not mix with the calibration's drives.
 void CVeskoraDlg::StartCalibration()
 {
-    if (!m_motionLink.IsOpen()) {
+    if (!IsLinkOpen()) {
         AfxMessageBox(std::string(kCalibrationNeedsLinkText), MB_ICONERROR, GetSafeHwnd());
         return;
     }

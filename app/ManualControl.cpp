@@ -2,16 +2,19 @@
 // the one operation that sends a command to the control box.
 #include "app/VeskoraDlg.h"
 
+#include "mount/IndiMount.h"
 #include "resources/Resource.h"
 
 bool CVeskoraDlg::SendMotionCommand(MotionCommand command)
 {
+    if (IndiChosen())
+        return m_indiMount && m_indiMount->Send(command, std::nullopt);
     return m_motionLink.Send(command);
 }
 
 bool CVeskoraDlg::StopMotionIfMoving()
 {
-    return m_motionLink.StopIfMoving();
+    return m_motionTarget.StopIfMoving();
 }
 
 BOOL CVeskoraDlg::PreTranslateMessage(MSG* message)

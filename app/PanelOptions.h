@@ -26,4 +26,7 @@ struct PanelOptions {
     // --log-dir: where the guide logs, the day's events file and the menu's recordings
     // go; empty: DefaultGuideLogFolder().
     QString logFolder;
+    // --indi HOST:PORT/DEVICE: "RS232 연결" connects to that INDI mount and every motion
+    // goes to it; empty: the control box, as always.
+    QString indiTarget;
 };

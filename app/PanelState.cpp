@@ -151,6 +151,11 @@ PanelStatus CVeskoraDlg::CurrentStatus() const
     status.port = QString::fromStdString(
         Cp949ToUtf8(m_linkPortName.empty() || status.link == LinkState::Closed ? LinkSettings::portName
                                                                                : m_linkPortName));
+    if (IndiChosen()) {
+        // The mount, not the box the simulation or the port stands for.
+        status.simulated = false;
+        status.port = QStringLiteral("INDI ") + QString::fromStdString(IndiTargetText());
+    }
     status.guiding = CurrentGuiding();
     if (status.guiding == GuidingState::Calibrating)
         status.calibrationStep = CalibrationProgress();

@@ -24,6 +24,8 @@ QString Line(const std::string& utf8)
 
 void CVeskoraDlg::Connect()
 {
+    if (IndiChosen())
+        return ConnectIndi();
     const std::string portName = LinkSettings::portName;
     if (m_motionLink.Open(portName, LinkSettings::baudRate,
                           PostSerialNotification(GetSafeHwnd())) != 0) {
@@ -58,6 +60,8 @@ void CVeskoraDlg::StartReadoutTimer()
 
 void CVeskoraDlg::Disconnect()
 {
+    if (IndiChosen())
+        return DisconnectIndi();
     CancelCalibration();
     StopReplugWatch();
     if (m_timerId != 0)

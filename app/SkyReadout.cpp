@@ -3,6 +3,8 @@
 
 void CVeskoraDlg::OnTimer(UINT_PTR)
 {
+    // The mount's device has a time to appear in, checked as its events are taken.
+    PumpIndi();
     AdvanceSkyPosition();
     ShowSkyPosition();
 }

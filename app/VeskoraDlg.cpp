@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/EventHistory.h"
 #include "app/EventHistoryWnd.h"
+#include "app/MountSettingsDlg.h"
 #include "app/SerialNotification.h"
 #include "app/GuideMonitor.h"
 #include "app/StateLine.h"
@@ -13,6 +14,7 @@
 #include "dialogs/Rs232SettingDlg.h"
 #include "dialogs/SetupDlg.h"
 #include "guiding/ui/GuideGraphWnd.h"
+#include "mount/IndiMount.h"
 #include "recording/FrameRecorder.h"
 #include "platform/dialog/MessageBox.h"
 #include "platform/dialog/PaintDC.h"
@@ -55,10 +57,12 @@ CVeskoraDlg::CVeskoraDlg(PanelOptions options, CWnd* parent)
               [this](WPARAM wParam, LPARAM lParam) { return Receive(wParam, lParam); });
     m_motionLink.SetDeviceGoneHandler([this] { OnDeviceGone(); });
     QObject::connect(&m_replugTimer, &QTimer::timeout, [this] { OnReplugTick(); });
+    QObject::connect(&m_indiReconnectTimer, &QTimer::timeout, [this] { OnIndiReconnectTick(); });
 }
 
 CVeskoraDlg::~CVeskoraDlg()
 {
+    CloseIndi();  // its lines come to the panel, whole until here
     delete m_guideGraph;  // it reads the guide record, which goes with the monitor
     delete m_historyWnd;  // it reads the history, which goes with the panel
     delete m_stateLine;   // it asks the panel on a timer; the view may outlive the panel
@@ -91,7 +95,7 @@ BOOL CVeskoraDlg::OnInitDialog()
     WatchBoxes();
     m_guideMonitor = std::make_unique<CGuideMonitor>([this](const QString& line) { AppendStatus(line); });
     m_guideMonitor->SetLogFolder(LogFolder());
-    m_session = std::make_unique<CGuidingSession>(m_motionLink, m_guideMonitor->Recorder());
+    m_session = std::make_unique<CGuidingSession>(m_motionTarget, m_guideMonitor->Recorder());
     m_guideMonitor->SetLogSettingsSource([this](GuideLogSettings& settings) { AddGuideLogSettings(settings); });
 
     m_slewLatched = 0;
@@ -123,6 +127,7 @@ BOOL CVeskoraDlg::OnInitDialog()
         systemMenu->AppendMenu(MF_STRING, IDM_GUIDEGRAPH, QStringLiteral("추적 그래프"));
         systemMenu->AppendMenu(MF_STRING, IDM_RECORD, QStringLiteral("녹화"));
         systemMenu->AppendMenu(MF_STRING, IDM_HISTORY, QStringLiteral("이벤트 기록"));
+        systemMenu->AppendMenu(MF_STRING, IDM_MOUNTSETTINGS, QString::fromUtf8(kMountSettingsTitle));
         if (!closeText.isEmpty())
             systemMenu->AppendMenu(MF_STRING, SC_CLOSE, closeText);
         const std::string aboutText = LoadStringResource(IDS_ABOUTBOX);
@@ -179,12 +184,13 @@ void CVeskoraDlg::OnCancel()
         m_motionLink.Close();
         ClearDirections();
     }
+    CloseIndi();
     CDialog::OnCancel();
 }
 
 void CVeskoraDlg::Quit()
 {
-    if (m_motionLink.StopIfMoving())
+    if (m_motionTarget.StopIfMoving())
         ClearDirections();
     OnCancel();
 }
@@ -221,6 +227,8 @@ void CVeskoraDlg::OnSysCommand(UINT id, LPARAM lParam)
         ToggleRecording();
     } else if ((id & 0xFFF0) == IDM_HISTORY) {
         ShowEventHistory();
+    } else if ((id & 0xFFF0) == IDM_MOUNTSETTINGS) {
+        ShowMountSettings();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

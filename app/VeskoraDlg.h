@@ -1,6 +1,7 @@
 #pragma once
 // The main control panel: the hub that owns the link to the control box, the
 // dead-reckoned position, the readouts and the status log.
+#include "app/MotionTarget.h"
 #include "app/PanelOptions.h"
 #include "app/StateLineText.h"
 #include "app/TrackerPanel.h"
@@ -14,6 +15,7 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/MessageBox.h"
 #include "serial/MotionLink.h"
+#include "settings/SideSettings.h"
 #include "settings/MotionCommand.h"
 
 #include <QDateTime>
@@ -34,8 +36,8 @@ class CFrameRecorder;
 class CGuideGraphWnd;
 class CStateLine;
 class CGuideMonitor;
+class CIndiMount;
 class CWebCam;
-struct SideSettings;
 class QDateTime;
 class QLabel;
 
@@ -106,9 +108,13 @@ public:
     void OnNoFramesToPlay();
     bool NoFramesToPlay() const { return m_noFramesToPlay; }
     const QString& TrackShiftText() const { return m_trackShiftText; }
-    bool IsLinkOpen() const { return m_motionLink.IsOpen(); }
-    // A lost link is being watched for its device to come back.
-    bool WatchingForReplug() const { return m_replugTimer.isActive(); }
+    // The chosen target is connected: the box's link, or the INDI mount ready to move.
+    bool IsLinkOpen() const { return IndiChosen() ? IndiReady() : m_motionLink.IsOpen(); }
+    // A lost link (or INDI server) is being watched for its device to come back.
+    bool WatchingForReplug() const { return m_replugTimer.isActive() || m_indiReconnectTimer.isActive(); }
+    // --indi or "장치 설정" named a mount: it takes every motion in place of the box.
+    bool IndiChosen() const;
+    bool IndiReady() const;
     int ControlMode() const { return m_controlMode; }  // 0 Slew, 1 Mouse
     int SlewLatch() const { return m_slewLatched; }
     UINT_PTR ReadoutTimerId() const { return m_timerId; }
@@ -178,6 +184,21 @@ private:
     // stops counting.
     void ClearDirections();
 
+    // The INDI mount (IndiConnection.cpp)
+    void LoadMotionTarget(const SideSettings& side);
+    // "장치 설정", from the right-click menu; refused while a target is connected.
+    void ShowMountSettings();
+    // "HOST:PORT/DEVICE": --indi's for this run, else veskora.ini's.
+    std::string IndiTargetText() const;
+    void ConnectIndi();
+    void DisconnectIndi();
+    // Leaves the mount, stopping a motion in force, for the program's end.
+    void CloseIndi();
+    // Takes the mount's events; a server just lost starts the watch for its return.
+    void PumpIndi();
+    void OnIndiLost();
+    void OnIndiReconnectTick();
+
     // Manual control
     void OnDirectionPress(const MSG* message);
     void OnDirectionRelease(const MSG* message);
@@ -241,6 +262,11 @@ private:
     std::int32_t m_decMinutes = 0;
     std::int32_t m_decDegrees = 0;
     CMotionLink m_motionLink;  // the port and the command strings
+    // Where motions go: the link above, or the INDI mount below while one is chosen.
+    CMotionTarget m_motionTarget{m_motionLink};
+    std::unique_ptr<CIndiMount> m_indiMount;
+    QTimer m_indiReconnectTimer;
+    MotionTargetSettings m_motionTargetSettings;
     CEdit m_statusEdit;
     QString m_statusText;
     int m_controlMode = 0;

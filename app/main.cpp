@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         QStringLiteral("Veskora: control panel of a solar telescope's motor control box.\n\n"
                        "Right-click menu (오른쪽 클릭 메뉴; right-click the panel, Shift+F10 or the Menu "
                        "key):\n"
-                       "  방향 보정, 추적 설정, 추적 그래프, 녹화 (녹화 중지 while recording), 이벤트 기록, "
+                       "  방향 보정, 추적 설정, 추적 그래프, 녹화 (녹화 중지 while recording), 이벤트 기록, 장치 설정, "
                        "닫기, Veskora 정보.\n"
                        "F2 is STOP in every window; Escape closes the window it is pressed in."));
     parser.addHelpOption();
@@ -148,6 +148,12 @@ int main(int argc, char** argv)
                        "mode chosen in 추적 설정 unchanged."),
         QStringLiteral("MODE"));
     parser.addOption(guidingMode);
+    const QCommandLineOption indi(
+        QStringLiteral("indi"),
+        QStringLiteral("Guide the INDI mount TARGET (HOST:PORT/DEVICE, port 7624 by default) for "
+                       "this run in place of the control box: RS232 연결 connects to it."),
+        QStringLiteral("TARGET"));
+    parser.addOption(indi);
     const QCommandLineOption indiCamera(
         QStringLiteral("indi-camera"),
         QStringLiteral("Show the INDI camera DEVICE of the INDI server at HOST:PORT (port 7624 "
@@ -169,6 +175,7 @@ int main(int argc, char** argv)
     PanelOptions panel;
     panel.showGuideGraphAtStart = parser.isSet(graph);
     panel.logFolder = parser.value(logDir);
+    panel.indiTarget = parser.value(indi);
     // Both files are named from the folder the program was started in, before --desktop
     // moves it.
     if (parser.isSet(record))

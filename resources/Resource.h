@@ -18,6 +18,7 @@ constexpr int IDM_GUIDEGRAPH = 0x0030;
 constexpr int IDM_RECORD = 0x0040;
 constexpr int IDM_TRACKSETTINGS = 0x0050;
 constexpr int IDM_HISTORY = 0x0060;
+constexpr int IDM_MOUNTSETTINGS = 0x0070;
 
 // Main control panel
 constexpr int IDC_CONNECT = 1000;

@@ -20,6 +20,9 @@ const QString kDecRateKey = QStringLiteral("guiding/decRate");
 const QString kWestAngleKey = QStringLiteral("guiding/westAngle");
 const QString kNorthAngleKey = QStringLiteral("guiding/northAngle");
 const QString kImageScaleKey = QStringLiteral("guiding/imageScale");
+const QString kMotionTargetKey = QStringLiteral("motion/target");
+const QString kMotionIndiKey = QStringLiteral("motion/indi");
+const QString kMotionRateKey = QStringLiteral("motion/rate");
 const QString kPortsGroup = QStringLiteral("ports");
 const QString kWindowsGroup = QStringLiteral("windows");
 
@@ -113,6 +116,25 @@ SideGroup<double> ReadImageScale(const QSettings& side)
     return {scale.value_or(0.0), !scale};
 }
 
+SideGroup<MotionTargetSettings> ReadMotionTarget(const QSettings& side)
+{
+    SideGroup<MotionTargetSettings> group;
+    if (side.contains(kMotionTargetKey)) {
+        const std::string kind = Text(side, kMotionTargetKey);
+        group.damaged |= kind != "box" && kind != "indi";
+        group.value.kind = kind == "indi" ? MotionTargetKind::Indi : MotionTargetKind::Box;
+    }
+    group.value.indiTarget = Text(side, kMotionIndiKey);
+    if (side.contains(kMotionRateKey)) {
+        const std::string rate = Text(side, kMotionRateKey);
+        group.damaged |= rate != "guide" && rate != "centring";
+        group.value.rate = rate == "centring" ? MountRate::Centring : MountRate::Guide;
+    }
+    if (group.damaged)
+        group.value = MotionTargetSettings{};
+    return group;
+}
+
 SideGroup<CameraLevels> ReadCameraLevels(const QSettings& side)
 {
     if (!side.contains(kBlackKey) && !side.contains(kWhiteKey))
@@ -193,6 +215,7 @@ SideSettings LoadSideSettings()
     settings.rates = ReadRates(side);
     settings.angles = ReadAngles(side);
     settings.imageScale = ReadImageScale(side);
+    settings.motionTarget = ReadMotionTarget(side);
     settings.cameraLevels = ReadCameraLevels(side);
     return settings;
 }
@@ -246,6 +269,17 @@ void SaveImageScale(double arcsecondsPerPixel)
 {
     Save([arcsecondsPerPixel](QSettings& side) {
         side.setValue(kImageScaleKey, QString::number(arcsecondsPerPixel, 'g', 6));
+    });
+}
+
+void SaveMotionTarget(const MotionTargetSettings& target)
+{
+    Save([&target](QSettings& side) {
+        side.setValue(kMotionTargetKey,
+                      target.kind == MotionTargetKind::Indi ? QStringLiteral("indi") : QStringLiteral("box"));
+        side.setValue(kMotionIndiKey, QString::fromStdString(target.indiTarget));
+        side.setValue(kMotionRateKey,
+                      target.rate == MountRate::Centring ? QStringLiteral("centring") : QStringLiteral("guide"));
     });
 }
 

@@ -30,6 +30,17 @@ struct WindowPlace {
     bool operator==(const WindowPlace&) const = default;
 };
 
+// Where motions go: the control box (the default) or an INDI mount.
+enum class MotionTargetKind { Box, Indi };
+enum class MountRate { Guide, Centring };
+struct MotionTargetSettings {
+    MotionTargetKind kind = MotionTargetKind::Box;
+    std::string indiTarget;  // "HOST:PORT/DEVICE" as the operator wrote it
+    MountRate rate = MountRate::Guide;
+
+    bool operator==(const MotionTargetSettings&) const = default;
+};
+
 // The levels of a camera's 16-bit samples that show as black and as white, 0 <= black <
 // white <= 65535; the defaults show an 8-bit camera's levels as they are.
 struct CameraLevels {
@@ -58,6 +69,9 @@ struct SideSettings {
     SideGroup<std::optional<GuideAngles>> angles;
     // guiding/imageScale in arc-seconds per pixel; 0 when unknown.
     SideGroup<double> imageScale;
+    // motion/target ("box" or "indi"), motion/indi and motion/rate ("guide" or
+    // "centring"); all three the defaults when one is damaged.
+    SideGroup<MotionTargetSettings> motionTarget;
     // camera/black and camera/white: the levels an astronomy camera's frames are stretched
     // between; both, or the defaults.
     SideGroup<CameraLevels> cameraLevels;
@@ -77,6 +91,7 @@ void SaveTrackingSettings(const GuidingSettings& settings);
 void SaveGuideRates(const GuideRates& rates);
 void SaveGuideAngles(const GuideAngles& angles);
 void SaveImageScale(double arcsecondsPerPixel);
+void SaveMotionTarget(const MotionTargetSettings& target);
 // Written only when it changes, so that a connect does not rewrite the file each time.
 void SavePort(const std::string& name, const std::string& identity);
 void SaveWindowPlace(const std::string& name, const WindowPlace& place);

@@ -251,6 +251,7 @@ TEST_F(PanelStartTest, SystemMenuHoldsOurItemsInOrder)
         {IDM_GUIDEGRAPH, QStringLiteral("추적 그래프")},
         {IDM_RECORD, QStringLiteral("녹화")},
         {IDM_HISTORY, QStringLiteral("이벤트 기록")},
+        {IDM_MOUNTSETTINGS, QStringLiteral("장치 설정")},
         {SC_CLOSE, QStringLiteral("닫기")},
         {0, QString()},
         {IDM_ABOUTBOX, QStringLiteral("Veskora 정보(&A)...")}};
@@ -312,10 +313,10 @@ TEST_F(PanelStartTest, RecordItemOfTheMenu_StartsAndEndsARecordingInTheLogFolder
     m_options.logFolder = logs.path();
     StartPanel();
     const auto& items = Panel().GetSystemMenu(FALSE)->Items();
-    ASSERT_GE(items.size(), 6u);
-    EXPECT_EQ(items[items.size() - 6].text, QStringLiteral("추적 그래프"));
-    EXPECT_EQ(items[items.size() - 5].text, QStringLiteral("녹화"));
-    EXPECT_EQ(items[items.size() - 5].id, static_cast<UINT_PTR>(IDM_RECORD));
+    ASSERT_GE(items.size(), 7u);
+    EXPECT_EQ(items[items.size() - 7].text, QStringLiteral("추적 그래프"));
+    EXPECT_EQ(items[items.size() - 6].text, QStringLiteral("녹화"));
+    EXPECT_EQ(items[items.size() - 6].id, static_cast<UINT_PTR>(IDM_RECORD));
 
     auto chooseRecord = [this](const QString& text) {
         QTimer picker;

@@ -37,6 +37,11 @@ constexpr char kEveryGroup[] =
     "raRate=3.25\n"
     "westAngle=-180.00\n"
     "\n"
+    "[motion]\n"
+    "indi=observatory.local:7625/Telescope Simulator\n"
+    "rate=centring\n"
+    "target=indi\n"
+    "\n"
     "[ports]\n"
     "COM1=by-id:usb-1a86_USB_Serial-if00-port0\n"
     "COM2=serial:A50285BI\n"
@@ -95,9 +100,12 @@ TEST_F(SideSettingsTest, FileOfEveryGroup_ReadsWholeAndWritesBackByteForByte)
     EXPECT_DOUBLE_EQ(side.angles.value->west, -180.0);
     EXPECT_DOUBLE_EQ(side.angles.value->north, 91.5);
     EXPECT_DOUBLE_EQ(side.imageScale.value, 1.23457);
+    EXPECT_EQ(side.motionTarget.value, (MotionTargetSettings{MotionTargetKind::Indi,
+                                                             "observatory.local:7625/Telescope Simulator",
+                                                             MountRate::Centring}));
     EXPECT_EQ(side.cameraLevels.value, (CameraLevels{1000, 30000}));
     for (bool damaged : {side.directions.damaged, side.tracking.damaged, side.rates.damaged, side.angles.damaged,
-                         side.imageScale.damaged, side.cameraLevels.damaged})
+                         side.imageScale.damaged, side.motionTarget.damaged, side.cameraLevels.damaged})
         EXPECT_FALSE(damaged);
     EXPECT_EQ(side.ports, (std::map<std::string, std::string>{{"COM1", "by-id:usb-1a86_USB_Serial-if00-port0"},
                                                               {"COM2", "serial:A50285BI"}}));
@@ -112,6 +120,7 @@ TEST_F(SideSettingsTest, FileOfEveryGroup_ReadsWholeAndWritesBackByteForByte)
     SaveGuideRates(side.rates.value);
     SaveGuideAngles(*side.angles.value);
     SaveImageScale(side.imageScale.value);
+    SaveMotionTarget(side.motionTarget.value);
     for (const auto& [name, identity] : side.ports)
         SavePort(name, identity);
     for (const auto& [name, place] : side.windows)
@@ -128,6 +137,7 @@ TEST_F(SideSettingsTest, EveryGroupSavedIntoNoFile_ReadsBackAsSaved)
     SaveGuideRates({12.5, 0.125});
     SaveGuideAngles({-0.5, 89.75});
     SaveImageScale(0.875);
+    SaveMotionTarget({MotionTargetKind::Box, "localhost/Mount", MountRate::Guide});
     SavePort("COM3", "serial:X1");
     SaveWindowPlace("graph", {1, 2, 300, 200});
 
@@ -141,6 +151,7 @@ TEST_F(SideSettingsTest, EveryGroupSavedIntoNoFile_ReadsBackAsSaved)
     ASSERT_TRUE(side.angles.value.has_value());
     EXPECT_DOUBLE_EQ(side.angles.value->north, 89.75);
     EXPECT_DOUBLE_EQ(side.imageScale.value, 0.875);
+    EXPECT_EQ(side.motionTarget.value, (MotionTargetSettings{MotionTargetKind::Box, "localhost/Mount", MountRate::Guide}));
     EXPECT_EQ(side.ports.at("COM3"), "serial:X1");
     EXPECT_EQ(side.windows.at("graph"), (WindowPlace{1, 2, 300, 200}));
 }
@@ -194,6 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"HalfTheAngles", "angles", "westAngle=10\n"},
                       DamageCase{"Scale", "imageScale", "imageScale=0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The motion group: an unknown kind or rate leaves the box, the default, and says so.
+TEST_F(SideSettingsTest, MotionTargetDamaged_TheBoxAgain)
+{
+    for (const char* lines : {"target=serial\nindi=host/Mount\n", "target=indi\nindi=host/Mount\nrate=fast\n"}) {
+        Write(std::string("[motion]\n") + lines);
+        const SideSettings side = LoadSideSettings();
+        EXPECT_TRUE(side.motionTarget.damaged) << lines;
+        EXPECT_EQ(side.motionTarget.value, MotionTargetSettings{}) << lines;
+    }
+}
 
 // The camera's levels: both or the defaults, black below white within 16 bits.
 TEST_F(SideSettingsTest, CameraLevels_DamagedPairReadsAsTheDefaults)
