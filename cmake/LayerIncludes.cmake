@@ -19,6 +19,7 @@ set(header_owners
     "settings/MotionCommand.h veskora_settings"
     "settings/MotionSink.h veskora_settings"
     "app/PanelOptions.h veskora_panel"
+    "app/MotionTarget.h veskora_panel"
     "tracking/Sse2.h veskora_tracking"
     "tracking/TrackingObserver.h veskora_tracking"
     "dialogs/PanelSettings.h veskora_panel"
