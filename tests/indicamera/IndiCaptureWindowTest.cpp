@@ -105,9 +105,12 @@ TEST_F(IndiCaptureWindowTest, ChosenCameraFramesTakeTheWebcamPathAndVanishWithTh
     ASSERT_TRUE(capDriverConnect(m_hwnd, 0));
     capPreviewRate(m_hwnd, 66);
     capPreview(m_hwnd, TRUE);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seen.frames >= 3; }, 20000)) << Lines();
+    // The simulator's noise setting may reach its first exposures late: the picture must
+    // come alive within the wait, not in its very first frames.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seen.frames >= 3 && m_seen.spread > 20; }, 20000))
+        << "frames: " << m_seen.frames << ", the last one's spread " << m_seen.spread << "\n"
+        << Lines();
     EXPECT_EQ(m_seen.frameBytes, 320u * 240u * 3u);
-    EXPECT_GT(m_seen.spread, 20) << "the picture is one flat level";
 
     const int port = m_server.Port();
     m_server.Kill();
