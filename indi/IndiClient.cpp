@@ -1,5 +1,7 @@
 #include "indi/IndiClient.h"
 
+#include "indi/SigpipeGuard.h"
+
 #include <libindi/basedevice.h>
 #include <libindi/indipropertyblob.h>
 #include <libindi/indipropertynumber.h>
@@ -115,8 +117,26 @@ void CIndiClient::serverDisconnected(int exitCode)
     m_events->Push(std::move(event));
 }
 
-void CIndiClient::Send(const IndiSwitchSet& switches)
+bool CIndiClient::ConnectTo(const IndiTarget& target, std::chrono::milliseconds timeout)
 {
+    setServer(target.host.c_str(), static_cast<unsigned int>(target.port));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds);
+    setConnectionTimeout(static_cast<uint32_t>(seconds.count()), static_cast<uint32_t>(micro.count()));
+    const CSigpipeGuard guard;
+    return connectServer();
+}
+
+bool CIndiClient::ConnectDevice()
+{
+    return Send(IndiSwitchSet{kConnection, {{"CONNECT", true}, {"DISCONNECT", false}}});
+}
+
+bool CIndiClient::Send(const IndiSwitchSet& switches)
+{
+    if (!isServerConnected())
+        return false;
+    const CSigpipeGuard guard;
     INDI::PropertySwitch property(switches.elements.size());
     property.setDeviceName(m_device.c_str());
     property.setName(switches.property);
@@ -125,10 +145,14 @@ void CIndiClient::Send(const IndiSwitchSet& switches)
         property[i].setState(switches.elements[i].second ? ISS_ON : ISS_OFF);
     }
     sendNewSwitch(property);
+    return isServerConnected();
 }
 
-void CIndiClient::Send(const IndiNumberSet& numbers)
+bool CIndiClient::Send(const IndiNumberSet& numbers)
 {
+    if (!isServerConnected())
+        return false;
+    const CSigpipeGuard guard;
     INDI::PropertyNumber property(numbers.elements.size());
     property.setDeviceName(m_device.c_str());
     property.setName(numbers.property);
@@ -137,4 +161,5 @@ void CIndiClient::Send(const IndiNumberSet& numbers)
         property[i].setValue(numbers.elements[i].second);
     }
     sendNewNumber(property);
+    return isServerConnected();
 }

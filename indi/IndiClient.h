@@ -7,9 +7,11 @@
 // bytes valid during the call only.
 #include "indi/IndiEventQueue.h"
 #include "indi/IndiProperty.h"
+#include "indi/IndiTarget.h"
 
 #include <libindi/baseclient.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +25,15 @@ public:
     CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device, BlobHandler blobs = {});
     ~CIndiClient() override;
 
-    void Send(const IndiSwitchSet& switches);
-    void Send(const IndiNumberSet& numbers);
+    // Connects to the target's server, waiting at most timeout, with SIGPIPE held off
+    // while the library writes; false when the server did not answer.
+    bool ConnectTo(const IndiTarget& target, std::chrono::milliseconds timeout);
+    // Each send holds SIGPIPE off while the library writes; false when the server was
+    // not connected, or was lost in the sending.
+    bool Send(const IndiSwitchSet& switches);
+    bool Send(const IndiNumberSet& numbers);
+    // Asks the device to connect to its hardware.
+    bool ConnectDevice();
 
 protected:
     void newProperty(INDI::Property property) override;

@@ -65,17 +65,8 @@ bool CIndiMount::Connect(const IndiTarget& target)
     m_timesPulses = false;
     m_events = std::make_shared<CIndiEventQueue>(m_wake);
     m_client = std::make_unique<CIndiClient>(m_events, target.device);
-    m_client->setServer(target.host.c_str(), static_cast<unsigned int>(target.port));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeouts.server);
-    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(m_timeouts.server - seconds);
-    m_client->setConnectionTimeout(static_cast<uint32_t>(seconds.count()), static_cast<uint32_t>(micro.count()));
     Line(IndiConnectingText(FormatIndiTarget(target)));
-    bool connected = false;
-    {
-        const CSigpipeGuard guard;
-        connected = m_client->connectServer();
-    }
-    if (!connected) {
+    if (!m_client->ConnectTo(target, m_timeouts.server)) {
         std::string reason;
         const int fd = ConnectIndiServer(target, kLossProbe, &reason);
         if (fd >= 0) {
@@ -200,7 +191,7 @@ void CIndiMount::CheckReadiness()
         } else if (!m_deviceConnectSent) {
             m_deviceConnectSent = true;
             Line(IndiDeviceConnectingText(m_target.device));
-            SendSwitches({kConnection, {{"CONNECT", true}, {"DISCONNECT", false}}});
+            m_client->ConnectDevice();
         }
         return;
     case IndiReadiness::Waiting:
@@ -278,20 +269,12 @@ std::optional<IndiGuideRate> CIndiMount::GuideRate() const
 
 bool CIndiMount::SendSwitches(const IndiSwitchSet& switches)
 {
-    if (!m_client || !m_client->isServerConnected())
-        return false;
-    const CSigpipeGuard guard;
-    m_client->Send(switches);
-    return m_client->isServerConnected();
+    return m_client && m_client->Send(switches);
 }
 
 bool CIndiMount::SendNumbers(const IndiNumberSet& numbers)
 {
-    if (!m_client || !m_client->isServerConnected())
-        return false;
-    const CSigpipeGuard guard;
-    m_client->Send(numbers);
-    return m_client->isServerConnected();
+    return m_client && m_client->Send(numbers);
 }
 
 bool CIndiMount::SendStop()

@@ -78,16 +78,10 @@ void CIndiCamera::Connect()
                                              [this](std::span<const std::uint8_t> data, const std::string& format) {
                                                  m_decoder.Submit(data, format);
                                              });
-    m_client->setServer(m_target.host.c_str(), static_cast<unsigned int>(m_target.port));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeouts.server);
-    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(m_timeouts.server - seconds);
-    m_client->setConnectionTimeout(static_cast<uint32_t>(seconds.count()), static_cast<uint32_t>(micro.count()));
-    bool connected = false;
-    {
+    const bool connected = m_client->ConnectTo(m_target, m_timeouts.server);
+    if (connected) {
         const CSigpipeGuard guard;
-        connected = m_client->connectServer();
-        if (connected)
-            m_client->setBLOBMode(B_ALSO, m_target.device.c_str());
+        m_client->setBLOBMode(B_ALSO, m_target.device.c_str());
     }
     if (!connected) {
         Vanish("INDI 서버 " + FormatIndiServer(m_target) + "가 응답하지 않습니다");
@@ -220,7 +214,7 @@ void CIndiCamera::CheckReadiness()
             Vanish("INDI 카메라 " + m_target.device + "가 연결되지 않습니다");
         } else if (!m_deviceConnectSent && m_client) {
             m_deviceConnectSent = true;
-            SendSwitches({kConnection, {{"CONNECT", true}, {"DISCONNECT", false}}});
+            m_client->ConnectDevice();
         }
         return;
     case IndiCameraReadiness::NoExposure:
@@ -255,11 +249,7 @@ void CIndiCamera::BecomeReady()
 
 bool CIndiCamera::SendSwitches(const IndiSwitchSet& switches)
 {
-    if (!m_client || !m_client->isServerConnected())
-        return false;
-    const CSigpipeGuard guard;
-    m_client->Send(switches);
-    return m_client->isServerConnected();
+    return m_client && m_client->Send(switches);
 }
 
 void CIndiCamera::StartStream()
@@ -279,11 +269,7 @@ void CIndiCamera::SendStreamExposure()
 
 bool CIndiCamera::SendNumber(const char* property, const char* element, double value)
 {
-    if (!m_client || !m_client->isServerConnected())
-        return false;
-    const CSigpipeGuard guard;
-    m_client->Send(IndiNumberSet{property, {{element, value}}});
-    return m_client->isServerConnected();
+    return m_client && m_client->Send(IndiNumberSet{property, {{element, value}}});
 }
 
 void CIndiCamera::StartExposure()
