@@ -15,6 +15,9 @@ export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The program's logs, events and settings stay in the test's folder.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
 cd "$work"
 
 pids=()
