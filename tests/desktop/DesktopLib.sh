@@ -21,8 +21,11 @@ mkdir -p "$HOME"
 cd "$work"
 
 pids=()
+# Process groups ended after the programs, which may still talk to them on their way out
+# (a server with the drivers it started).
+groups=()
 Cleanup() {
-    local pid
+    local pid group
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -33,6 +36,11 @@ Cleanup() {
         while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
             sleep 0.1
         done
+    done
+    # Each group's leader is a child of this script: it is waited for; the rest are dead.
+    for group in "${groups[@]}"; do
+        kill -KILL -- "-$group" 2>/dev/null || true
+        wait "$group" 2>/dev/null || true
     done
     cd /
     rm -rf "$work"

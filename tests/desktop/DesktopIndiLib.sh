@@ -1,0 +1,66 @@
+# Shared by the desktop scripts that drive INDI devices, sourced after DesktopLib.sh: a real
+# indiserver with Debian's simulators, read and set with indi_getprop / indi_setprop as an
+# observer's own tools would. The script runs in a network namespace of its own (the tool's
+# "apart", around the X server too), so the server on INDI's usual port is reachable from
+# nowhere else.
+
+indiPort=7624
+
+# Starts indiserver with the drivers $@ in a process group of its own (ended by the
+# cleanup, and killed with this script should it die first), the drivers' configuration
+# in a scratch home; waits until the device $1 names itself.
+StartIndiServer() {
+    local device=$1
+    shift
+    mkdir -p "$work/indi"
+    HOME="$work/indi" setsid setpriv --pdeathsig KILL \
+        indiserver -p "$indiPort" -u "$work/indi/server.sock" "$@" >"$work/indi/server.log" 2>&1 &
+    # A background job of a script is no group leader, so setsid made none anew: the
+    # server's pid names its group.
+    groups+=("$!")
+    local deadline=$((SECONDS + 20))
+    until indi_getprop -p "$indiPort" -t 1 "$device.CONNECTION.CONNECT" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || Fail "no $device on indiserver: $(cat "$work/indi/server.log")"
+        sleep 0.2
+    done
+}
+
+# The value of the property element $1 ("device.property.element").
+IndiValue() {
+    indi_getprop -p "$indiPort" -t 2 -1 "$1" || Fail "indi_getprop $1 failed"
+}
+
+# Sets the property $1 ("device.property.element=value", as indi_setprop takes it).
+IndiSet() {
+    indi_setprop -p "$indiPort" -t 2 "$1" || Fail "indi_setprop $1 failed"
+}
+
+# Waits up to $3 seconds (10) until the element $1 reads $2.
+WaitIndiValue() {
+    local deadline=$((SECONDS + ${3:-10}))
+    until [ "$(indi_getprop -p "$indiPort" -t 1 -1 "$1" 2>/dev/null)" = "$2" ]; do
+        [ $SECONDS -lt $deadline ] || Fail "$1 is not $2 but $(indi_getprop -p "$indiPort" -t 1 -1 "$1" 2>&1)"
+        sleep 0.2
+    done
+}
+
+# Waits up to 10 seconds until the number element $1 reads $2 within a millionth.
+WaitIndiNumber() {
+    local deadline=$((SECONDS + 10)) value
+    while :; do
+        value=$(indi_getprop -p "$indiPort" -t 1 -1 "$1" 2>/dev/null) || true
+        awk -v a="$value" -v b="$2" 'BEGIN { exit !(a != "" && a - b < 1e-6 && b - a < 1e-6) }' && return 0
+        [ $SECONDS -lt $deadline ] || Fail "$1 is not $2 but $value"
+        sleep 0.2
+    done
+}
+
+# Waits up to $2 seconds (20) until the events file holds the text $1. The panel keeps
+# there every line of its status log.
+WaitEvent() {
+    local deadline=$((SECONDS + ${2:-20}))
+    until cat "$work"/logs/Veskora_Events_*.txt 2>/dev/null | grep -qF "$1"; do
+        [ $SECONDS -lt $deadline ] || Fail "no \"$1\" in the status log: $(cat "$work"/logs/Veskora_Events_*.txt 2>&1)"
+        sleep 0.2
+    done
+}

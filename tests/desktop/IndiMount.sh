@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# An INDI mount guided by hand, as an observer sets it up: with Debian's telescope simulator
+# on an indiserver (connected, tracking, pointing at declination +10), "장치 설정" from the
+# right-click menu takes INDI and the target typed in, "RS232 연결" joins the mount, "RA+"
+# held in Mouse mode raises the simulator's right ascension, its release (STOP) leaves both
+# motion switches off and the pointing still, and after "종료" the mount stays stopped and
+# veskora.ini keeps the target.
+source "$(dirname "$0")/DesktopLib.sh"
+source "$(dirname "$0")/DesktopIndiLib.sh"
+
+device="Telescope Simulator"
+coordinates="$device.EQUATORIAL_EOD_COORD"
+target="localhost:$indiPort/$device"
+
+PanelLayout
+StartIndiServer "$device" indi_simulator_telescope
+IndiSet "$device.CONNECTION.CONNECT=On"
+WaitIndiValue "$device.CONNECTION.CONNECT" On
+IndiSet "$device.TELESCOPE_TRACK_STATE.TRACK_ON=On"
+WaitIndiValue "$device.TELESCOPE_TRACK_STATE.TRACK_ON" On
+IndiSet "$device.ON_COORD_SET.SYNC=On"
+IndiSet "$coordinates.RA;DEC=3;10"
+WaitIndiNumber "$coordinates.DEC" 10
+
+# Both motion switches of the mount are off.
+MotionsOff() {
+    local element
+    for element in TELESCOPE_MOTION_WE.MOTION_WEST TELESCOPE_MOTION_WE.MOTION_EAST \
+                   TELESCOPE_MOTION_NS.MOTION_NORTH TELESCOPE_MOTION_NS.MOTION_SOUTH; do
+        WaitIndiValue "$device.$element" Off
+    done
+}
+
+# The right ascension stays where it is over a second (the simulator reads its axes every
+# 250 ms); fails naming $1.
+HoldsStill() {
+    local before after
+    before=$(IndiValue "$coordinates.RA")
+    sleep 1
+    after=$(IndiValue "$coordinates.RA")
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(a - b < 1e-6 && b - a < 1e-6) }' ||
+        Fail "$1: the right ascension went from $before to $after hours"
+}
+
+StartProgram --log-dir "$work/logs"
+box=$(WaitWindow veskora)  # no camera
+ConfirmBox "$box"
+panel=$(WaitWindow "Telescope ControlBox")
+
+# "장치 설정" is the sixth item of the panel's right-click menu.
+Geometry "$panel"
+xdotool mousemove --sync $((X + 4)) $((Y + 4)) click 3
+sleep 0.5
+xdotool key Down Down Down Down Down Down Return
+settings=$(WaitWindow "장치 설정")
+# Focus starts on the chosen target, the control box: Down chooses INDI, Tab goes on to
+# its target.
+xdotool windowfocus --sync "$settings"
+xdotool key Down Tab ctrl+a
+xdotool type --delay 20 "$target"
+Screenshot mount-settings
+xdotool key Return
+WaitWindowGone "$settings"
+
+ClickControl 1000 "$panel"  # RS232 연결
+WaitEvent "INDI 가대 $target에 연결되었습니다."
+ClickControl 1018 "$panel"  # Mouse
+HoldsStill "before RA+"
+
+start=$(IndiValue "$coordinates.RA")
+ControlRect 1007 "$panel"  # RA+
+xdotool mousemove --sync $((CX + CW / 2)) $((CY + CH / 2)) mousedown 1
+deadline=$((SECONDS + 10))
+until awk -v a="$start" -v b="$(IndiValue "$coordinates.RA")" 'BEGIN { exit !(b - a > 1e-4) }'; do
+    [ $SECONDS -lt $deadline ] || Fail "RA+ held: the right ascension stayed near $start hours"
+    sleep 0.2
+done
+Screenshot moving
+xdotool mouseup 1  # STOP
+MotionsOff
+HoldsStill "after STOP"
+Screenshot stopped
+
+ClickControl 2 "$panel"  # 종료
+WaitProgramEnd
+MotionsOff
+HoldsStill "after 종료"
+grep -qx "target=indi" veskora.ini && grep -qxF "indi=$target" veskora.ini ||
+    Fail "veskora.ini does not keep the INDI target: $(cat veskora.ini)"
