@@ -7,6 +7,7 @@
 #include "app/EventHistoryWnd.h"
 #include "app/StateLine.h"
 #include "app/WindowPlaces.h"
+#include "indi/IndiTarget.h"
 #include "platform/capture/Capture.h"
 #include "platform/codepage/Cp949.h"
 #include "recording/FrameRecorder.h"
@@ -152,9 +153,13 @@ PanelStatus CVeskoraDlg::CurrentStatus() const
         Cp949ToUtf8(m_linkPortName.empty() || status.link == LinkState::Closed ? LinkSettings::portName
                                                                                : m_linkPortName));
     if (IndiChosen()) {
-        // The mount, not the box the simulation or the port stands for.
+        // The mount, not the box the simulation or the port stands for; its device name is
+        // enough at a glance (the status log names the server on connecting), and leaves
+        // room in the line for the guiding state.
         status.simulated = false;
-        status.port = QStringLiteral("INDI ") + QString::fromStdString(IndiTargetText());
+        const IndiTargetParse parsed = ParseIndiTarget(IndiTargetText());
+        status.port = QStringLiteral("INDI ") +
+                      QString::fromStdString(parsed.target ? parsed.target->device : IndiTargetText());
     }
     status.guiding = CurrentGuiding();
     if (status.guiding == GuidingState::Calibrating)

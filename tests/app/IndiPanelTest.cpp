@@ -206,7 +206,7 @@ TEST_F(IndiPanelTest, ServerKilledMidMotion_OneLineThenReconnectAbortsOnce)
     EXPECT_FALSE(Panel().IsLinkOpen());
     EXPECT_EQ(Panel().Sky().decDirection, 0);
     EXPECT_EQ(Panel().CurrentStatus().link, LinkState::WatchingReplug);
-    EXPECT_EQ(Panel().CurrentStatus().port.toStdString(), "INDI " + FormatIndiTarget(Target()));
+    EXPECT_EQ(Panel().CurrentStatus().port.toStdString(), "INDI " + Target().device);
     // Polls against a server still down add no line.
     QTest::qWait(2500);
 
