@@ -24,15 +24,6 @@ StretchLevels KeptLevels(const SideSettings& side)
     return {kept.black, kept.white};
 }
 
-std::optional<CameraEntry> AskIndiCamera(QWidget* parent)
-{
-    const SideSettings side = LoadSideSettings();
-    CIndiCameraDialog dialog(FirstIndiCameraServer(side.motionTarget.value.indiTarget), parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return IndiCameraEntry(dialog.Target(), KeptLevels(side), StatusLine, KeepLevels);
-}
-
 }  // namespace
 
 void AddIndiCameras(const std::optional<IndiTarget>& forThisRun)
@@ -47,5 +38,9 @@ void AddIndiCameras(const std::optional<IndiTarget>& forThisRun)
 
 void InstallIndiCameraNamer()
 {
-    SetCameraNamer({"INDI 카메라...", AskIndiCamera});
+    SetCameraNamer({"INDI 카메라...", [](QWidget* parent) {
+                        const SideSettings side = LoadSideSettings();
+                        return AskIndiCamera(parent, FirstIndiCameraServer(side.motionTarget.value.indiTarget),
+                                             KeptLevels(side), StatusLine, KeepLevels);
+                    }});
 }

@@ -99,3 +99,12 @@ void CIndiCameraDialog::accept()
     m_target = *parsed.target;
     QDialog::accept();
 }
+
+std::optional<CameraEntry> AskIndiCamera(QWidget* parent, const std::string& firstServer, const StretchLevels& levels,
+                                         CIndiCamera::LineHandler lines, CIndiCaptureDriver::KeepLevels keepLevels)
+{
+    CIndiCameraDialog dialog(firstServer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return IndiCameraEntry(dialog.Target(), levels, std::move(lines), std::move(keepLevels));
+}

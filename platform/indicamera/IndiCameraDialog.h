@@ -4,10 +4,12 @@
 // window's line, while the two do not name a camera; whoever opens it takes Target() after.
 #include "indi/IndiTarget.h"
 #include "platform/indicamera/IndiCameraSearch.h"
+#include "platform/indicamera/IndiCaptureDriver.h"
 
 #include <QDialog>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -38,3 +40,8 @@ private:
     QComboBox* m_device;
     QLabel* m_line;
 };
+
+// The window as the format dialog's namer opens it, first offering firstServer: the camera
+// named, opening as IndiCameraEntry's does; none when the operator cancelled.
+std::optional<CameraEntry> AskIndiCamera(QWidget* parent, const std::string& firstServer, const StretchLevels& levels,
+                                         CIndiCamera::LineHandler lines, CIndiCaptureDriver::KeepLevels keepLevels);
