@@ -40,6 +40,11 @@ CFormatDialog::CFormatDialog(std::vector<CameraInfo> cameras, int currentCamera,
         if (m_namer.ask) {
             auto* name = new QPushButton(QString::fromStdString(m_namer.buttonText), this);
             name->setObjectName("nameCamera");
+            // Return stays OK's, wherever the focus is left when the window it opens closes.
+            name->setAutoDefault(false);
+            // With no camera to choose, naming one is where the operator starts.
+            if (m_cameraInfos.empty())
+                name->setFocus();
             connect(name, &QPushButton::clicked, this, &CFormatDialog::NameCamera);
             layout->addWidget(name);
         }

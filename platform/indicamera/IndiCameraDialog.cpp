@@ -30,9 +30,11 @@ CIndiCameraDialog::CIndiCameraDialog(const std::string& server, QWidget* parent,
     m_server->setObjectName(QStringLiteral("server"));
     m_server->setPlaceholderText(QStringLiteral("localhost:7624"));
     m_find->setObjectName(QStringLiteral("find"));
+    // Return stays 확인's.
     m_find->setAutoDefault(false);
     m_device->setObjectName(QStringLiteral("device"));
     m_device->setEditable(true);
+    m_device->setInsertPolicy(QComboBox::NoInsert);
     m_device->lineEdit()->setPlaceholderText(QStringLiteral("CCD Simulator"));
     m_line->setObjectName(QStringLiteral("line"));
     m_line->setWordWrap(true);
