@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,8 +70,10 @@ CFormatDialog::CFormatDialog(std::vector<CameraInfo> cameras, int currentCamera,
 // A camera named again is selected where it is listed; a new one joins the list.
 void CFormatDialog::NameCamera()
 {
+    QPointer<CFormatDialog> alive(this);
     std::optional<CameraEntry> named = m_namer.ask(this);
-    if (!named)
+    // The dialog goes with its owner, which may have been closed meanwhile.
+    if (!alive || !named)
         return;
     const auto listed = std::find_if(m_cameraInfos.begin(), m_cameraInfos.end(),
                                      [&named](const CameraInfo& camera) { return camera.id == named->info.id; });

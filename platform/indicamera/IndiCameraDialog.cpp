@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -105,8 +106,14 @@ void CIndiCameraDialog::accept()
 std::optional<CameraEntry> AskIndiCamera(QWidget* parent, const std::string& firstServer, const StretchLevels& levels,
                                          CIndiCamera::LineHandler lines, CIndiCaptureDriver::KeepLevels keepLevels)
 {
-    CIndiCameraDialog dialog(firstServer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    // The window goes with its parent, which may be closed while it is open.
+    QPointer<CIndiCameraDialog> dialog = new CIndiCameraDialog(firstServer, parent);
+    const int result = dialog->exec();
+    if (!dialog)
         return std::nullopt;
-    return IndiCameraEntry(dialog.Target(), levels, std::move(lines), std::move(keepLevels));
+    const IndiTarget target = dialog->Target();
+    delete dialog.data();
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    return IndiCameraEntry(target, levels, std::move(lines), std::move(keepLevels));
 }
