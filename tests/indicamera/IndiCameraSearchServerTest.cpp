@@ -39,6 +39,9 @@ TEST(IndiCameraSearchServerTest, FindsTheCameraNotTheTelescope)
             << device << "\n" << server.Log();
     }
 
+    // A search the operator leaves before its end (the window closed) leaves the server.
+    CIndiCameraSearch(IndiCameraSearchTimes{}).Start({"127.0.0.1", server.Port(), {}});
+
     CIndiCameraSearch search;
     const std::optional<IndiCameraSearchResult> found = SearchOn(search, server.Port());
     ASSERT_TRUE(found);
