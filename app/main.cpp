@@ -250,6 +250,7 @@ int main(int argc, char** argv)
     }
 
     AddIndiCameras(indiCameraTarget);
+    InstallIndiCameraNamer();
     std::unique_ptr<CSimulation> simulation;
     if (parser.isSet(simulate)) {
         // The simulated Sun is the camera unless a file or an INDI camera takes its place.

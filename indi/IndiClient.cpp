@@ -50,7 +50,8 @@ IndiPropertyValue Copy(const INDI::Property& property)
 CIndiClient::CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device, BlobHandler blobs)
     : m_events(std::move(events)), m_device(std::move(device)), m_blobs(std::move(blobs))
 {
-    watchDevice(m_device.c_str());
+    if (!m_device.empty())
+        watchDevice(m_device.c_str());
 }
 
 CIndiClient::~CIndiClient() = default;
@@ -58,7 +59,7 @@ CIndiClient::~CIndiClient() = default;
 bool CIndiClient::Ours(const INDI::Property& property) const
 {
     const char* device = property.getDeviceName();
-    return device && m_device == device;
+    return device && (m_device.empty() || m_device == device);
 }
 
 void CIndiClient::Push(IndiEvent::Kind kind, const INDI::Property& property)
@@ -67,6 +68,7 @@ void CIndiClient::Push(IndiEvent::Kind kind, const INDI::Property& property)
         return;
     IndiEvent event;
     event.kind = kind;
+    event.device = property.getDeviceName();
     event.property = Copy(property);
     m_events->Push(std::move(event));
 }
@@ -101,10 +103,11 @@ void CIndiClient::removeProperty(INDI::Property property)
 void CIndiClient::newMessage(INDI::BaseDevice device, int messageId)
 {
     const char* name = device.getDeviceName();
-    if (!name || m_device != name)
+    if (!name || (!m_device.empty() && m_device != name))
         return;
     IndiEvent event;
     event.kind = IndiEvent::Kind::Message;
+    event.device = name;
     event.text = device.messageQueue(static_cast<std::size_t>(messageId));
     m_events->Push(std::move(event));
 }

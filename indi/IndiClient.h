@@ -1,6 +1,7 @@
 #pragma once
-// The INDI client library's client, for one device: each callback, on the library's own
-// thread, copies what it was told into an event for the owner. Sending goes through
+// The INDI client library's client, for one device (or, named none, for every device of the
+// server, as a search for cameras needs): each callback, on the library's own thread,
+// copies what it was told into an event for the owner. Sending goes through
 // properties built here from plain values, so the owner's thread never touches the
 // library's copies of the device while its thread updates them. A device's BLOBs (a
 // camera's frames) go to the BLOB function instead, on the library's thread, with the
@@ -22,6 +23,7 @@ class CIndiClient final : public INDI::BaseClient {
 public:
     using BlobHandler = std::function<void(std::span<const std::uint8_t> data, const std::string& format)>;
 
+    // device empty: every device the server has.
     CIndiClient(std::shared_ptr<CIndiEventQueue> events, std::string device, BlobHandler blobs = {});
     ~CIndiClient() override;
 

@@ -15,6 +15,7 @@
 struct IndiEvent {
     enum class Kind { PropertyDefined, PropertyUpdated, PropertyRemoved, Message, ServerLost };
     Kind kind = Kind::Message;
+    std::string device;          // the property events and Message: the device's name
     IndiPropertyValue property;  // the property events
     std::string text;            // Message: the device's message
     int exitCode = 0;            // ServerLost: the library's code

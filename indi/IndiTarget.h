@@ -26,6 +26,10 @@ struct IndiTargetParse {
 // "HOST:PORT/DEVICE" or "HOST/DEVICE" (port 7624). The device is everything after the
 // first '/', spaces included ("Telescope Simulator").
 IndiTargetParse ParseIndiTarget(std::string_view text);
+// "HOST:PORT" or "HOST" (port 7624), the server alone: the target's device is empty.
+IndiTargetParse ParseIndiServer(std::string_view text);
+// The server and the device written apart, as a window asks for them.
+IndiTargetParse ParseIndiServerDevice(std::string_view server, std::string_view device);
 // The text ParseIndiTarget reads back as the same target.
 std::string FormatIndiTarget(const IndiTarget& target);
 // "HOST:PORT", for lines about the server.

@@ -14,20 +14,21 @@ CameraLister& InstalledLister()
     return lister;
 }
 
+CameraNamer& Namer()
+{
+    static CameraNamer namer;
+    return namer;
+}
+
 std::string& Selection()
 {
     static std::string id;
     return id;
 }
 
-struct AddedCamera {
-    CameraInfo info;
-    CameraOpener open;
-};
-
-std::vector<AddedCamera>& Added()
+std::vector<CameraEntry>& Added()
 {
-    static std::vector<AddedCamera> cameras;
+    static std::vector<CameraEntry> cameras;
     return cameras;
 }
 
@@ -60,20 +61,30 @@ CameraLister SetCameraLister(CameraLister lister)
 std::vector<CameraInfo> ListCameras()
 {
     std::vector<CameraInfo> cameras = InstalledLister() ? InstalledLister()() : SystemCameras();
-    for (const AddedCamera& added : Added())
+    for (const CameraEntry& added : Added())
         cameras.push_back(added.info);
     return cameras;
 }
 
 void AddCamera(CameraInfo camera, CameraOpener open)
 {
-    std::vector<AddedCamera>& added = Added();
+    std::vector<CameraEntry>& added = Added();
     const auto same = std::find_if(added.begin(), added.end(),
-                                   [&camera](const AddedCamera& a) { return a.info.id == camera.id; });
+                                   [&camera](const CameraEntry& a) { return a.info.id == camera.id; });
     if (same != added.end())
         *same = {std::move(camera), std::move(open)};
     else
         added.push_back({std::move(camera), std::move(open)});
+}
+
+CameraNamer SetCameraNamer(CameraNamer namer)
+{
+    return std::exchange(Namer(), std::move(namer));
+}
+
+const CameraNamer& InstalledCameraNamer()
+{
+    return Namer();
 }
 
 void ClearAddedCameras()
@@ -83,7 +94,7 @@ void ClearAddedCameras()
 
 std::unique_ptr<CCaptureDriver> OpenAddedCamera(const std::string& id)
 {
-    for (const AddedCamera& added : Added())
+    for (const CameraEntry& added : Added())
         if (added.info.id == id && added.open)
             return added.open();
     return nullptr;

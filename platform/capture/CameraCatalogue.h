@@ -3,11 +3,13 @@
 // chooses among them: each by the id the system gives it, its description and its own
 // resolutions. Tests install a list of their own. The program may add cameras the system
 // does not list (an INDI camera), each with the driver that opens it; they follow the
-// system's in the list.
+// system's in the list. It may also let the operator name such a camera in the format
+// dialog.
 #include "platform/capture/CaptureDriver.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct CameraInfo {
 };
 
 class QCameraDevice;
+class QWidget;
 CameraInfo CameraInfoOf(const QCameraDevice& device);
 
 using CameraLister = std::function<std::vector<CameraInfo>()>;
@@ -29,6 +32,21 @@ std::vector<CameraInfo> ListCameras();
 // A camera added beside the system's; one with the id of an added camera replaces it.
 using CameraOpener = std::function<std::unique_ptr<CCaptureDriver>()>;
 void AddCamera(CameraInfo camera, CameraOpener open);
+struct CameraEntry {
+    CameraInfo info;
+    CameraOpener open;
+};
+
+// How the format dialog lets the operator name a camera the system does not list: the
+// text of its button, and the window behind it, which answers the camera named, or none
+// when the operator cancelled. None installed: no button.
+struct CameraNamer {
+    std::string buttonText;
+    std::function<std::optional<CameraEntry>(QWidget* parent)> ask;
+};
+// Installs the namer and answers the one it replaces.
+CameraNamer SetCameraNamer(CameraNamer namer);
+const CameraNamer& InstalledCameraNamer();
 void ClearAddedCameras();
 // The driver of the added camera with this id; null when none has it.
 std::unique_ptr<CCaptureDriver> OpenAddedCamera(const std::string& id);

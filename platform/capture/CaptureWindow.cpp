@@ -224,40 +224,50 @@ void CCaptureWindow::paintEvent(QPaintEvent*)
     }
 }
 
+// With no camera to open, the dialog still opens where the operator can name one.
 bool CCaptureWindow::ShowFormatDialog()
 {
-    if (!m_driver || m_inCallback)
+    const CameraNamer namer = InstalledCameraNamer();
+    if (m_inCallback || !(m_driver || namer.ask))
         return false;
     QPointer<CCaptureWindow> alive(this);
     const std::vector<CameraInfo> cameras = ListCameras();
     const int current = SelectedCameraIndex(cameras);
     std::function<void(QWidget*)> openSettings;
-    if (m_driver->HasSettings())
+    if (m_driver && m_driver->HasSettings())
         openSettings = [this](QWidget* parent) {
             if (m_driver)
                 m_driver->ShowSettings(parent);
         };
-    QPointer<CFormatDialog> dialog = new CFormatDialog(cameras, current, m_driver->Sizes(), SizeOf(m_driver->Format()),
-                                                       window(), std::move(openSettings));
+    const std::vector<FrameSize> sizes = m_driver ? m_driver->Sizes() : std::vector<FrameSize>{};
+    const FrameSize size = m_driver ? SizeOf(m_driver->Format()) : FrameSize{};
+    QPointer<CFormatDialog> dialog =
+        new CFormatDialog(cameras, current, sizes, size, window(), std::move(openSettings), namer);
     const int result = dialog->exec();
     // The dialog's owner may have been destroyed while it was open, and the dialog with it.
     const FrameSize chosen = dialog ? dialog->Chosen() : FrameSize{};
     const int camera = dialog ? dialog->ChosenCamera() : -1;
+    const std::vector<CameraInfo> offered = dialog ? dialog->OfferedCameras() : cameras;
+    const std::vector<CameraEntry> named = dialog ? dialog->NamedCameras() : std::vector<CameraEntry>{};
     delete dialog.data();
     if (!alive)
         return false;
-    if (result == QDialog::Accepted && camera >= 0 && camera != current) {
-        SelectCamera(cameras[static_cast<std::size_t>(camera)].id);
+    if (result != QDialog::Accepted)
+        return true;
+    for (const CameraEntry& entry : named)
+        AddCamera(entry.info, entry.open);
+    if (camera >= 0 && (camera != current || !m_driver)) {
+        SelectCamera(offered[static_cast<std::size_t>(camera)].id);
         Connect(0);
     }
-    if (result == QDialog::Accepted && m_driver && chosen != SizeOf(m_driver->Format())) {
+    if (m_driver && chosen != SizeOf(m_driver->Format())) {
         BITMAPINFOHEADER format = m_driver->Format();
-        const BITMAPINFOHEADER size = MakeFrameFormat(chosen);
-        format.biWidth = size.biWidth;
-        format.biHeight = size.biHeight;
-        format.biBitCount = size.biBitCount;
+        const BITMAPINFOHEADER wanted = MakeFrameFormat(chosen);
+        format.biWidth = wanted.biWidth;
+        format.biHeight = wanted.biHeight;
+        format.biBitCount = wanted.biBitCount;
         format.biCompression = BI_RGB;
-        format.biSizeImage = size.biSizeImage;
+        format.biSizeImage = wanted.biSizeImage;
         ApplyFormat(format);
     }
     return true;

@@ -1,6 +1,5 @@
 #include "platform/indicamera/IndiCaptureDriver.h"
 
-#include "platform/capture/CameraCatalogue.h"
 #include "platform/indicamera/IndiSettingsDialog.h"
 
 #include <QTimer>
@@ -83,8 +82,8 @@ std::optional<IndiTarget> IndiCameraTarget(const std::string& id)
     return ParseIndiTarget(std::string_view(id).substr(kIdPrefix.size())).target;
 }
 
-void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
-                   CIndiCaptureDriver::KeepLevels keepLevels)
+CameraEntry IndiCameraEntry(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
+                            CIndiCaptureDriver::KeepLevels keepLevels)
 {
     // The camera opened again takes the levels last set.
     auto current = std::make_shared<StretchLevels>(levels);
@@ -93,8 +92,15 @@ void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiC
         if (keepLevels)
             keepLevels(set);
     };
-    AddCamera({IndiCameraId(target), IndiCameraDescription(target), {}},
-              [target, current, lines, keep]() -> std::unique_ptr<CCaptureDriver> {
-                  return std::make_unique<CIndiCaptureDriver>(target, lines, *current, keep);
-              });
+    return {{IndiCameraId(target), IndiCameraDescription(target), {}},
+            [target, current, lines, keep]() -> std::unique_ptr<CCaptureDriver> {
+                return std::make_unique<CIndiCaptureDriver>(target, lines, *current, keep);
+            }};
+}
+
+void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
+                   CIndiCaptureDriver::KeepLevels keepLevels)
+{
+    CameraEntry entry = IndiCameraEntry(target, levels, std::move(lines), std::move(keepLevels));
+    AddCamera(std::move(entry.info), std::move(entry.open));
 }

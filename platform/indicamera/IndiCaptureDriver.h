@@ -4,6 +4,7 @@
 // when frames are asked for and left when they stop; a camera out of reach is a camera
 // that vanished, and frames go on by themselves when it comes back.
 #include "indi/IndiTarget.h"
+#include "platform/capture/CameraCatalogue.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/indicamera/IndiCamera.h"
 
@@ -51,7 +52,10 @@ std::string IndiCameraDescription(const IndiTarget& target);
 // id of another camera or a damaged one.
 std::string IndiCameraId(const IndiTarget& target);
 std::optional<IndiTarget> IndiCameraTarget(const std::string& id);
-// Lists the INDI camera beside the system's cameras; chosen, it opens with these levels,
-// tells its lines to lines and the levels the operator sets to keepLevels.
+// The INDI camera as the camera chooser lists it, with the driver that opens it with these
+// levels, tells its lines to lines and the levels the operator sets to keepLevels.
+CameraEntry IndiCameraEntry(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
+                            CIndiCaptureDriver::KeepLevels keepLevels = {});
+// Lists that camera beside the system's cameras.
 void AddIndiCamera(const IndiTarget& target, const StretchLevels& levels, CIndiCamera::LineHandler lines,
                    CIndiCaptureDriver::KeepLevels keepLevels = {});

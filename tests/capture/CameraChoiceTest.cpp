@@ -1,5 +1,6 @@
 // The camera chooser of the format dialog, over a listed set of cameras whose driver 0 is
-// scripted, and a camera that vanishes and comes back while the preview runs.
+// scripted; a camera the operator names there, beside the listed ones; and a camera that
+// vanishes and comes back while the preview runs.
 #include "platform/capture/CameraCatalogue.h"
 #include "platform/capture/Capture.h"
 #include "platform/capture/CaptureWindow.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -73,6 +75,8 @@ protected:
     void TearDown() override
     {
         m_host.reset();
+        SetCameraNamer({});
+        ClearAddedCameras();
         SetCaptureDriverFactory(std::move(m_previousFactory));
         SetCameraLister(std::move(m_previousLister));
         SelectCamera({});
@@ -87,7 +91,42 @@ protected:
                QTest::qWaitFor([&] { return Shown().pixelColor(5, 5) == wanted; }, 5000);
     }
 
+    // The namer answers this camera, as the operator's window would.
+    void InstallNamer(CameraInfo named)
+    {
+        SetCameraNamer({"Other camera...", [this, named](QWidget* parent) -> std::optional<CameraEntry> {
+                            m_namerParent = parent;
+                            return CameraEntry{named, [] { return std::unique_ptr<CCaptureDriver>(); }};
+                        }});
+    }
+    // Answers the format dialog: names a camera with the namer's button, notes the chooser's
+    // cameras, the one selected and the sizes offered, then OK or cancel.
+    struct Seen {
+        QStringList cameras;
+        int selected = -1;
+        QStringList sizes;
+    };
+    void NameInDialog(bool ok, Seen* seen)
+    {
+        QTimer::singleShot(0, [this, ok, seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QPushButton*>("nameCamera");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), "Other camera...");
+            name->click();
+            auto* chooser = dialog->findChild<QComboBox*>("cameras");
+            for (int i = 0; i < chooser->count(); ++i)
+                seen->cameras << chooser->itemText(i);
+            seen->selected = chooser->currentIndex();
+            seen->sizes = Items(dialog->findChild<QListWidget*>("formats"));
+            EXPECT_EQ(m_namerParent, dialog);
+            ok ? dialog->accept() : dialog->reject();
+        });
+    }
+
     std::shared_ptr<DriverScript> m_script = std::make_shared<DriverScript>();
+    QWidget* m_namerParent = nullptr;
     std::vector<std::string> m_connected;
     std::vector<BOOL> m_presence;
     CameraLister m_previousLister;
@@ -140,6 +179,66 @@ TEST_F(CameraChoiceTest, SameCameraKept_NoReconnect)
     ASSERT_TRUE(capDlgVideoFormat(m_hwnd));
     EXPECT_EQ(m_connected, (std::vector<std::string>{""}));
     EXPECT_EQ(SelectedCamera(), "");
+}
+
+TEST_F(CameraChoiceTest, NamedCameraJoinsTheChooserSelected_OkListsAndConnectsIt)
+{
+    InstallNamer({"indi:h:7624/Cam", "INDI: Cam @ h:7624", {}});
+    Seen seen;
+    NameInDialog(true, &seen);
+    ASSERT_TRUE(capDlgVideoFormat(m_hwnd));
+
+    EXPECT_EQ(seen.cameras, (QStringList{"Desk Cam", "Scope Cam", "INDI: Cam @ h:7624"}));
+    EXPECT_EQ(seen.selected, 2);
+    EXPECT_EQ(seen.sizes, QStringList{"320 x 240, 24 bits"});
+    EXPECT_EQ(SelectedCamera(), "indi:h:7624/Cam");
+    EXPECT_EQ(m_connected, (std::vector<std::string>{"", "indi:h:7624/Cam"}));
+    const std::vector<CameraInfo> listed = ListCameras();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.back().id, "indi:h:7624/Cam");
+}
+
+TEST_F(CameraChoiceTest, NamedCameraCancelled_NothingChanges)
+{
+    InstallNamer({"indi:h:7624/Cam", "INDI: Cam @ h:7624", {}});
+    Seen seen;
+    NameInDialog(false, &seen);
+    ASSERT_TRUE(capDlgVideoFormat(m_hwnd));
+
+    EXPECT_EQ(seen.selected, 2);
+    EXPECT_EQ(SelectedCamera(), "");
+    EXPECT_EQ(m_connected, (std::vector<std::string>{""}));
+    EXPECT_EQ(ListCameras().size(), 2u);
+}
+
+TEST_F(CameraChoiceTest, CameraNamedAgainIsSelectedWhereListed)
+{
+    InstallNamer({"cam-scope", "Scope Cam", {{800, 600, 0}}});
+    Seen seen;
+    NameInDialog(true, &seen);
+    ASSERT_TRUE(capDlgVideoFormat(m_hwnd));
+
+    EXPECT_EQ(seen.cameras, (QStringList{"Desk Cam", "Scope Cam"}));
+    EXPECT_EQ(seen.selected, 1);
+    EXPECT_EQ(SelectedCamera(), "cam-scope");
+    EXPECT_EQ(ListCameras().size(), 2u);
+}
+
+// With no camera open the dialog opens only where a camera can be named there; the one
+// named is then opened.
+TEST_F(CameraChoiceTest, NoCameraOpen_DialogOnlyWithANamer)
+{
+    capDriverDisconnect(m_hwnd);
+    EXPECT_FALSE(capDlgVideoFormat(m_hwnd));
+
+    InstallNamer({"indi:h:7624/Cam", "INDI: Cam @ h:7624", {}});
+    Seen seen;
+    NameInDialog(true, &seen);
+    ASSERT_TRUE(capDlgVideoFormat(m_hwnd));
+    EXPECT_EQ(seen.selected, 2);
+    EXPECT_EQ(m_connected, (std::vector<std::string>{"", "indi:h:7624/Cam"}));
+    EXPECT_TRUE(m_script->sink);
+    EXPECT_TRUE(ShowFrame(0, 0, 200));
 }
 
 TEST_F(CameraChoiceTest, VanishedCameraLeavesLastPictureUnderNotice_ReturnResumesPreview)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # An INDI camera as an observer takes it up: with Debian's CCD simulator on an indiserver
-# (its noise raised so that the picture is more than black), the program started with
-# --indi-camera shows the simulator's live picture in the webcam view; "화면설정" lists the
-# camera as "INDI: CCD Simulator @ localhost:7624" and its "OK" keeps it in veskora.ini;
-# started again with no option, the program shows the kept camera's live picture.
+# (its noise raised so that the picture is more than black), the program started with no
+# camera at all opens "화면설정" anyway; its "INDI 카메라..." opens a window offering this
+# machine's server, whose "찾기" lists the simulator and whose "확인" puts "INDI: CCD
+# Simulator @ localhost:7624" in the chooser, selected; the chooser's "OK" shows the
+# simulator's live picture in the webcam view and keeps the camera in veskora.ini; started
+# again, the program shows the kept camera's live picture.
 source "$(dirname "$0")/DesktopLib.sh"
 source "$(dirname "$0")/DesktopIndiLib.sh"
 
@@ -49,10 +51,11 @@ LivePicture() {
     WaitScreen "$2" Changed 10
 }
 
-StartProgram --log-dir "$work/logs" --indi-camera "$target"
+StartProgram --log-dir "$work/logs"
+box=$(WaitWindow veskora)  # no camera
+ConfirmBox "$box"
 panel=$(WaitWindow "Telescope ControlBox")
 view=$(WaitWindow Dialog)
-LivePicture "$view" picture
 
 ClickControl 1030 "$panel"  # 화면설정
 chooser=$(WaitWindow "Video Format")
@@ -60,9 +63,28 @@ chooser=$(WaitWindow "Video Format")
 Geometry "$view"
 xdotool windowmove --sync "$chooser" $((X + WIDTH + 10)) "$Y"
 xdotool windowfocus --sync "$chooser"
+# With no camera listed, focus starts on "INDI 카메라...".
+xdotool key space
+camera=$(WaitWindow "INDI 카메라")
+# Under the view, beside the chooser.
+xdotool windowmove --sync "$camera" "$X" $((Y + HEIGHT + 40))
+xdotool windowfocus --sync "$camera"
+# Focus starts on the server, offered as localhost:7624; Tab goes on to "찾기". "확인" is
+# refused until the search has put the simulator in the device list: Return is pressed
+# until the window takes it.
+xdotool key Tab space
+deadline=$((SECONDS + 15))
+while "$tool" shown "$camera"; do
+    [ $SECONDS -lt $deadline ] || Fail "\"INDI 카메라\" found no camera to take"
+    sleep 0.5
+    Screenshot camera-window
+    xdotool key Return
+done
 Screenshot chooser
+xdotool windowfocus --sync "$chooser"
 xdotool key Return  # OK
 WaitWindowGone "$chooser"
+LivePicture "$view" picture
 grep -qxF "id=indi:$target" veskora.ini || Fail "veskora.ini does not keep the INDI camera: $(cat veskora.ini)"
 ClickControl 2 "$panel"  # 종료
 WaitProgramEnd

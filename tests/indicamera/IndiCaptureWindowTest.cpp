@@ -1,10 +1,12 @@
 // The INDI camera chosen among the cameras and shown through the capture window, the path
 // a webcam's frames take to the tracker: listed as "INDI: <device> @ host:port", its frames
 // come to the frame callback in the view's format, and a killed server is the device
-// vanishing (last picture kept) until a new server brings the frames back.
+// vanishing (last picture kept) until a new server brings the frames back. Named in the
+// chooser through "INDI 카메라..." and found there with "찾기", it is shown the same way.
 #include "platform/capture/Capture.h"
 #include "platform/capture/CameraCatalogue.h"
 #include "platform/dialog/QtHandles.h"
+#include "platform/indicamera/IndiCameraDialog.h"
 #include "platform/indicamera/IndiCameraPlan.h"
 #include "platform/indicamera/IndiCaptureDriver.h"
 #include "platform/indicamera/IndiSettingsDialog.h"
@@ -13,9 +15,13 @@
 #include "tests/indi/PrivateNetwork.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -61,6 +67,10 @@ protected:
         ASSERT_TRUE(probe.Connect());
         ASSERT_TRUE(probe.WaitFor([](const auto& values) { return values.count("SIMULATOR_SETTINGS") > 0; }));
         probe.SetNumbers("SIMULATOR_SETTINGS", {{"SIM_NOISE", 5000}});
+        // Left at once, the probe's connection could be reset with the setting unsent.
+        ASSERT_TRUE(probe.WaitFor([](const auto& values) {
+            return values.at("SIMULATOR_SETTINGS").numbers.at("SIM_NOISE") == 5000;
+        }));
         AddIndiCamera(Target(), {0, 30}, [this](const std::string& line) { m_lines.push_back(line); });
         m_host = std::make_unique<QWidget>();
         m_hwnd = capCreateCaptureWindowA("WEBCAMWINDOW", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240,
@@ -70,6 +80,7 @@ protected:
     void TearDown() override
     {
         m_host.reset();
+        SetCameraNamer({});
         ClearAddedCameras();
         SelectCamera("");
         g_seen = nullptr;
@@ -121,6 +132,51 @@ TEST_F(IndiCaptureWindowTest, ChosenCameraFramesTakeTheWebcamPathAndVanishWithTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_seen.frames > framesBefore + 1; }, 30000)) << Lines();
     EXPECT_EQ(m_seen.presence, (std::vector<bool>{false, true}));
 
+    capDriverDisconnect(m_hwnd);
+}
+
+// With no camera open, "화면설정" opens to name one: "찾기" lists the server's camera, "확인"
+// puts it in the chooser selected, and the chooser's OK shows its frames.
+TEST_F(IndiCaptureWindowTest, CameraFoundFromTheChooserIsShown)
+{
+    ClearAddedCameras();
+    const std::string server = "127.0.0.1:" + std::to_string(m_server.Port());
+    SetCameraNamer({"INDI 카메라...", [&](QWidget* parent) {
+                        return AskIndiCamera(parent, server, {0, 30},
+                                             [this](const std::string& line) { m_lines.push_back(line); }, {});
+                    }});
+    ASSERT_TRUE(capSetCallbackOnFrame(m_hwnd, OnFrame));
+    capPreviewRate(m_hwnd, 66);
+    capPreview(m_hwnd, TRUE);
+
+    QStringList devices;
+    QString searchLine;
+    QString chosen;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<CIndiCameraDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            auto* device = window->findChild<QComboBox*>("device");
+            window->findChild<QPushButton*>("find")->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return device->count() > 0; }, 10000));
+            for (int i = 0; i < device->count(); ++i)
+                devices << device->itemText(i);
+            searchLine = window->findChild<QLabel*>("line")->text();
+            window->accept();
+        });
+        chooser->findChild<QPushButton*>("nameCamera")->click();
+        chosen = chooser->findChild<QComboBox*>("cameras")->currentText();
+        chooser->accept();
+    });
+    ASSERT_TRUE(capDlgVideoFormat(m_hwnd));
+
+    EXPECT_EQ(devices, QStringList{"CCD Simulator"});
+    EXPECT_EQ(searchLine.toStdString(), "INDI 서버 " + server + "에서 카메라 1대를 찾았습니다");
+    EXPECT_EQ(chosen.toStdString(), "INDI: CCD Simulator @ " + server);
+    EXPECT_EQ(SelectedCamera(), "indi:" + server + "/CCD Simulator");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_seen.frames >= 2; }, 20000)) << Lines();
     capDriverDisconnect(m_hwnd);
 }
 

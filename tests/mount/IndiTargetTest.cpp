@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct GoodCase {
@@ -65,5 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"DeviceTooLong", "h/" + std::string(64, 'x'), "longer than 63"},
                       BadCase{"ControlInDevice", std::string("h/Mo\nunt"), "control character"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The server and the device as a window asks for them apart.
+TEST(IndiServerDevice, ParsesOrSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::string server;
+        std::string device;
+        std::optional<IndiTarget> target;
+        const char* says;  // a part of the error; none when it parses
+    };
+    const Case cases[] = {
+        {"HostPort", "localhost:7624", "CCD Simulator", IndiTarget{"localhost", 7624, "CCD Simulator"}, ""},
+        {"DefaultPort", "observatory.local", "Cam", IndiTarget{"observatory.local", 7624, "Cam"}, ""},
+        {"SlashInDevice", "h:1", "Cam A/B", IndiTarget{"h", 1, "Cam A/B"}, ""},
+        {"EmptyServer", "", "Cam", std::nullopt, "no server"},
+        {"DeviceInServer", "h:7624/Cam", "Cam", std::nullopt, "no '/'"},
+        {"NoHost", ":7624", "Cam", std::nullopt, "no host"},
+        {"BadPort", "h:0", "Cam", std::nullopt, "port"},
+        {"SpaceInHost", "my host", "Cam", std::nullopt, "host"},
+        {"NoDevice", "h:7624", "", std::nullopt, "no device name"},
+        {"DeviceTooLong", "h", std::string(64, 'x'), std::nullopt, "longer than 63"},
+        {"ControlInDevice", "h", "Ca\tm", std::nullopt, "control character"},
+    };
+    for (const Case& c : cases) {
+        const IndiTargetParse parsed = ParseIndiServerDevice(c.server, c.device);
+        EXPECT_EQ(parsed.target, c.target) << c.name << ": " << parsed.error;
+        EXPECT_NE(parsed.error.find(c.says), std::string::npos) << c.name << ": " << parsed.error;
+    }
+}
+
+TEST(IndiServerDevice, ServerAloneHasNoDevice)
+{
+    EXPECT_EQ(ParseIndiServer("h:7625").target, (IndiTarget{"h", 7625, ""}));
+    EXPECT_EQ(ParseIndiServer("h").target, (IndiTarget{"h", 7624, ""}));
+}
 
 }  // namespace
