@@ -124,8 +124,9 @@ TEST_F(IndiCaptureWindowTest, ChosenCameraFramesTakeTheWebcamPathAndVanishWithTh
     capDriverDisconnect(m_hwnd);
 }
 
-// The camera's settings dialog: what the camera takes reaches the device, the levels go to
-// be kept, and a value beyond what it offers is told in one line with the old one kept.
+// The camera's settings dialog: what the camera takes (gain, binning, a region) reaches the
+// device, the levels go to be kept, and a value beyond what it offers is told in one line
+// with the old one kept. A rate is offered only for the stream.
 TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
 {
     CIndiCamera camera([this](const std::string& line) { m_lines.push_back(line); }, {}, {});
@@ -147,14 +148,19 @@ TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
     auto* binning = dialog.findChild<QSpinBox*>("binning");
     ASSERT_NE(gain, nullptr);
     ASSERT_NE(binning, nullptr);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("streamRate"), nullptr) << "a rate shown for exposures";
     gain->setValue(55);
     binning->setValue(2);
+    dialog.findChild<QSpinBox*>("regionX")->setValue(64);
+    dialog.findChild<QSpinBox*>("regionWidth")->setValue(800);
     dialog.findChild<QSpinBox*>("black")->setValue(10);
     dialog.findChild<QSpinBox*>("white")->setValue(2000);
     EXPECT_TRUE(dialog.Apply()) << Lines();
     EXPECT_TRUE(probe.WaitFor([](const auto& values) {
         return values.count(kCcdGain) && values.at(kCcdGain).numbers.at(kCcdGainValue) == 55 &&
-               values.count(kCcdBinning) && values.at(kCcdBinning).numbers.at(kCcdBinningX) == 2;
+               values.count(kCcdBinning) && values.at(kCcdBinning).numbers.at(kCcdBinningX) == 2 &&
+               values.count(kCcdFrame) && values.at(kCcdFrame).numbers.at("X") == 64 &&
+               values.at(kCcdFrame).numbers.at("WIDTH") == 800;
     })) << Lines();
     EXPECT_EQ(kept, (std::vector<StretchLevels>{{10, 2000}}));
 
