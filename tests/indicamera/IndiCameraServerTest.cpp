@@ -167,7 +167,7 @@ protected:
     }
 };
 
-// The stream's own region: its frames come at the new size, none refused on the way.
+// The stream's own region: the camera takes it, and its frames come at the new size.
 TEST_F(IndiCameraStreamTest, RegionTakesEffectOnTheStream)
 {
     ASSERT_TRUE(m_camera.SetRegion({0, 0, 640, 480})) << Lines();
