@@ -144,19 +144,33 @@ IndiNumberSet RegionNumbers(const char* property, const IndiRegion& region)
     return {property, {{"X", region.x}, {"Y", region.y}, {"WIDTH", region.width}, {"HEIGHT", region.height}}};
 }
 
+namespace {
+
+// Whether the property holds these values, within what a number's text keeps over the wire.
+bool Holds(const IndiPropertyValue& property, const IndiNumberSet& numbers)
+{
+    for (const auto& [element, value] : numbers.elements) {
+        const IndiElement* held = property.Find(element);
+        if (!held || std::abs(held->number - value) > 1e-6 * std::max(1.0, std::abs(value)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 IndiAnswer JudgeAnswer(const IndiSentNumbers& sent, const IndiPropertyValue& update)
 {
     if (update.state == IndiState::Busy)
         return IndiAnswer::Waiting;
     if (update.state == IndiState::Alert)
         return IndiAnswer::Refused;
-    for (const auto& [element, value] : sent.sent.elements) {
-        const IndiElement* held = update.Find(element);
-        // Beyond what the number's text keeps over the wire.
-        if (!held || std::abs(held->number - value) > 1e-6 * std::max(1.0, std::abs(value)))
-            return IndiAnswer::Changed;
-    }
-    return IndiAnswer::Taken;
+    if (Holds(update, sent.sent))
+        return IndiAnswer::Taken;
+    // An update the device sent before it read the new values.
+    if (!sent.previous.elements.empty() && Holds(update, sent.previous))
+        return IndiAnswer::Waiting;
+    return IndiAnswer::Changed;
 }
 
 IndiNumberSet CurrentNumbers(const IndiDeviceView& device, const IndiNumberSet& sent)

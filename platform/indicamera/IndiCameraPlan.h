@@ -88,7 +88,7 @@ struct IndiSentNumbers {
     std::string what;  // the setting, for the operator
 };
 enum class IndiAnswer {
-    Waiting,  // the device is still busy with them
+    Waiting,  // the device is still busy with them, or has not read them yet
     Taken,
     Refused,  // it said Alert, and kept its values
     Changed,  // it took other values than the ones sent (clamped, rounded to its steps)

@@ -205,12 +205,16 @@ TEST(IndiCameraPlanTest, AnswersToSentNumbers)
         {"taken, idle", answer(IndiState::Idle, 3), IndiAnswer::Taken},
         {"taken as the wire's text rounds it", answer(IndiState::Ok, 3.0000000001), IndiAnswer::Taken},
         {"busy", answer(IndiState::Busy, 10), IndiAnswer::Waiting},
+        {"an update from before the send", answer(IndiState::Ok, 10), IndiAnswer::Waiting},
         {"refused", answer(IndiState::Alert, 10), IndiAnswer::Refused},
         {"clamped", answer(IndiState::Ok, 2), IndiAnswer::Changed},
         {"the element gone", {kStreamLimits, IndiState::Ok, {}}, IndiAnswer::Changed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JudgeAnswer(sent, c.update), c.expected) << c.name;
+    // With nothing to go back to, only the values sent count as taken.
+    const IndiSentNumbers unknownBefore{sent.sent, {kStreamLimits, {}}, "스트림 속도"};
+    EXPECT_EQ(JudgeAnswer(unknownBefore, answer(IndiState::Ok, 10)), IndiAnswer::Changed);
 }
 
 TEST(IndiCameraPlanTest, CurrentNumbersAreTheDevicesCopy)

@@ -61,6 +61,10 @@ protected:
         ASSERT_TRUE(probe.Connect());
         ASSERT_TRUE(probe.WaitFor([](const auto& values) { return values.count("SIMULATOR_SETTINGS") > 0; }));
         probe.SetNumbers("SIMULATOR_SETTINGS", {{"SIM_NOISE", 5000}});
+        // Leaving before the server's answer could reset the connection and lose the setting.
+        ASSERT_TRUE(probe.WaitFor([](const auto& values) {
+            return values.at("SIMULATOR_SETTINGS").numbers.at("SIM_NOISE") == 5000;
+        }));
         AddIndiCamera(Target(), {0, 30}, [this](const std::string& line) { m_lines.push_back(line); });
         m_host = std::make_unique<QWidget>();
         m_hwnd = capCreateCaptureWindowA("WEBCAMWINDOW", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240,
