@@ -31,9 +31,13 @@ RawFrameShape StreamShape(const IndiDeviceView& device)
     const char* region = ownRegion ? kCcdStreamFrame : kCcdFrame;
     const double width = NumberOf(device, region, "WIDTH").value_or(IndiNumberLimits{}).value;
     const double height = NumberOf(device, region, "HEIGHT").value_or(IndiNumberLimits{}).value;
+    // The stream's own region is counted in binned pixels already, the exposures' is not.
     const IndiNumberLimits unbinned{1, 1, 1};
-    const double binX = std::max(1.0, NumberOf(device, kCcdBinning, kCcdBinningX).value_or(unbinned).value);
-    const double binY = std::max(1.0, NumberOf(device, kCcdBinning, kCcdBinningY).value_or(unbinned).value);
+    const auto binning = [&](const char* element) {
+        return ownRegion ? 1.0 : std::max(1.0, NumberOf(device, kCcdBinning, element).value_or(unbinned).value);
+    };
+    const double binX = binning(kCcdBinningX);
+    const double binY = binning(kCcdBinningY);
     RawFrameShape shape;
     // Beyond the largest side the reader refuses the frame with its own line.
     const auto side = [](double pixels) {

@@ -40,8 +40,8 @@ IndiCameraReadiness AssessCamera(const IndiDeviceView& device, bool waitedOut);
 
 // Whether the device offers a video stream.
 bool OffersStream(const IndiDeviceView& device);
-// The raw frames of the stream: the stream's region (the whole frame when it names none)
-// over the binning, and the Bayer pattern of a colour camera that sends its mosaic. The
+// The raw frames of the stream: the stream's region, which the driver counts in binned
+// pixels, or else the whole frame over the binning, and the Bayer pattern of a colour camera that sends its mosaic. The
 // depth is left for each frame's size to tell.
 RawFrameShape StreamShape(const IndiDeviceView& device);
 
@@ -63,7 +63,8 @@ std::string CheckCameraValue(const IndiDeviceView& device, const std::string& pr
 // second, or the rate asked for where that is higher (0: the camera's own).
 double StreamExposure(double exposure, double rate);
 
-// A region of the sensor frames are taken from, in unbinned pixels.
+// A region of the sensor frames are taken from, in the device's pixels: binned for the
+// stream's own region, unbinned for the exposures'.
 struct IndiRegion {
     double x = 0;
     double y = 0;

@@ -178,6 +178,27 @@ TEST_F(IndiCameraStreamTest, RegionTakesEffectOnTheStream)
     EXPECT_EQ(LinesWith("거부"), 0u) << Lines();
 }
 
+// Binned, the stream's region is counted in binned pixels: its frames come at the binned
+// size, and a region that fits the unbinned sensor but not the binned one is told once and
+// the old one kept, the frames going on.
+TEST_F(IndiCameraStreamTest, BinnedStreamCountsItsRegionInBinnedPixels)
+{
+    ASSERT_TRUE(m_camera.SetBinning(2)) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return m_camera.Region() == IndiRegion{0, 0, 640, 512}; })) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return m_camera.Decoder().FrameOnHandSize() == IndiFrameSize{640, 512}; }, 20s))
+        << Lines();
+
+    const std::size_t before = m_lines.size();
+    EXPECT_FALSE(m_camera.SetRegion({100, 0, 1100, 480}));
+    PumpUntil([] { return false; }, 1s);
+    EXPECT_EQ(m_lines.size(), before + 1) << Lines();
+    EXPECT_EQ(m_camera.Region(), (IndiRegion{0, 0, 640, 512}));
+    EXPECT_EQ(m_probe->Number(kCcdStreamFrame, "WIDTH"), 640);
+    const int frames = m_frames;
+    ASSERT_TRUE(PumpUntil([&] { return m_frames >= frames + 3; }, 20s)) << Lines();
+    EXPECT_EQ(LinesWith("프레임을 버립니다"), 0u) << Lines();
+}
+
 // The simulator sends up to 10 stream frames a second until told otherwise: 3 slows the stream,
 // a rate beyond what it offers is told once and the old one kept.
 TEST_F(IndiCameraStreamTest, RateTakesEffectAndOneTooHighIsRefused)
