@@ -179,6 +179,35 @@ TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
     EXPECT_EQ(probe.Number(kCcdGain, kCcdGainValue), 55);
 }
 
+// On a stream the dialog offers the stream's rate, starting at the camera's own, and its
+// region is the stream's.
+TEST_F(IndiCaptureWindowTest, SettingsDialogOffersTheStreamsRate)
+{
+    CIndiCamera camera([this](const std::string& line) { m_lines.push_back(line); }, {}, {});
+    camera.Start(Target());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            camera.Pump();
+            return camera.Present() && camera.Streaming();
+        },
+        20000))
+        << Lines();
+    CIndiProbe probe(m_server.Port(), "CCD Simulator");
+    ASSERT_TRUE(probe.Connect());
+
+    CIndiSettingsDialog dialog(camera, {}, nullptr);
+    auto* rate = dialog.findChild<QSpinBox*>("streamRate");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->value(), 10);
+    rate->setValue(5);
+    dialog.findChild<QSpinBox*>("regionHeight")->setValue(400);
+    EXPECT_TRUE(dialog.Apply()) << Lines();
+    EXPECT_TRUE(probe.WaitFor([](const auto& values) {
+        return values.count(kStreamLimits) && values.at(kStreamLimits).numbers.at(kStreamRateLimit) == 5 &&
+               values.count(kCcdStreamFrame) && values.at(kCcdStreamFrame).numbers.at("HEIGHT") == 400;
+    })) << Lines();
+}
+
 }  // namespace
 
 // The server's network namespace first, while the process has one thread; then the Qt
