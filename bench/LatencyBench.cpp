@@ -1,6 +1,7 @@
 // Frame to wire: from a frame handed to the frame callback to the command bytes readable
 // at the simulated control box's end of the pseudo-terminal, through the real panel and
-// the real port object. Median and 99th percentile over 1,000 tracked frames.
+// the real port object. Median and 99th percentile over 1,000 tracked frames. With the
+// tests' INDI fixture built, the INDI camera and mount's row too (IndiLatencyBench.cpp).
 #include "app/GuideMonitor.h"
 #include "app/VeskoraDlg.h"
 #include "bench/LimbFrames.h"
@@ -10,6 +11,9 @@
 #include "tracking/FrameHandler.h"
 #include "tracking/TrackingStore.h"
 #include "tracking/WebCam.h"
+#ifdef VESKORA_INDI_LATENCY
+#include "tests/indi/PrivateNetwork.h"
+#endif
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,6 +132,14 @@ BENCHMARK(BM_FrameToWireLatency)->Arg(0)->Arg(1)->Iterations(1000)->UseManualTim
 
 int main(int argc, char** argv)
 {
+#ifdef VESKORA_INDI_LATENCY
+    // The INDI row's indiserver listens on every address: the process keeps to a network of
+    // its own, entered before any thread starts.
+    if (const std::string error = EnterPrivateNetwork(); !error.empty()) {
+        std::fprintf(stderr, "cannot run indiserver apart from the machine's network: %s\n", error.c_str());
+        return 1;
+    }
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

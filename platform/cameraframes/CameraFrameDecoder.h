@@ -26,6 +26,9 @@ public:
     // pass CheckStretchLevels.
     bool SetStretch(const StretchLevels& levels, std::string* error);
     const StretchLevels& Stretch() const { return m_levels; }
+    // The last decoded frame's size in the camera's pixels, before it was fitted to the view.
+    int PictureWidth() const { return m_picture.width; }
+    int PictureHeight() const { return m_picture.height; }
 
     // One frame by the format its sender names it with: kFitsFrameFormat, or
     // kStreamFrameFormat with streamShape telling its size, depth and pattern. False, with

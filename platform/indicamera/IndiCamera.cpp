@@ -65,6 +65,7 @@ void CIndiCamera::Connect()
     DropConnection();
     m_device.clear();
     m_deviceConnectSent = false;
+    m_unanswered.clear();
     m_decoder.ForgetRefusals();
     std::string unreachable;
     const int probe = ConnectIndiServer(m_target, kReachProbe, &unreachable);
@@ -196,8 +197,10 @@ void CIndiCamera::Apply(const IndiEvent& event)
     case IndiEvent::Kind::ServerLost:
         return;
     }
-    if (m_state == State::Ready && event.kind == IndiEvent::Kind::PropertyUpdated &&
-        event.property.state == IndiState::Alert && event.property.name != kCcdExposure)
+    if (event.kind == IndiEvent::Kind::PropertyUpdated && m_unanswered.count(event.property.name))
+        JudgeAnswerTo(event.property);
+    else if (m_state == State::Ready && event.kind == IndiEvent::Kind::PropertyUpdated &&
+             event.property.state == IndiState::Alert && event.property.name != kCcdExposure)
         Line("INDI 카메라 " + m_target.device + "가 " + event.property.name + " 값을 거부했습니다");
 }
 
@@ -241,10 +244,12 @@ void CIndiCamera::BecomeReady()
     if (m_binning > 0)
         SetBinning(m_binning);
     Line("INDI 카메라 " + FormatIndiTarget(m_target) + "에서 프레임을 받습니다");
-    if (m_preferStream && OffersStream(m_device))
+    if (m_preferStream && OffersStream(m_device)) {
         StartStream();
-    else
+    } else {
+        SendKeptRegion();
         StartExposure();
+    }
 }
 
 bool CIndiCamera::SendSwitches(const IndiSwitchSet& switches)
@@ -255,6 +260,9 @@ bool CIndiCamera::SendSwitches(const IndiSwitchSet& switches)
 void CIndiCamera::StartStream()
 {
     m_streaming = true;
+    SendKeptRegion();
+    if (m_streamRate > 0)
+        SetStreamRate(m_streamRate);
     m_decoder.SetStreamShape(StreamShape(m_device));
     SendStreamExposure();
     SendSwitches({kCcdVideoStream, {{"STREAM_ON", true}, {"STREAM_OFF", false}}});
@@ -264,7 +272,7 @@ void CIndiCamera::StartStream()
 void CIndiCamera::SendStreamExposure()
 {
     if (NumberOf(m_device, kStreamingExposure, kStreamingExposureValue))
-        SendNumber(kStreamingExposure, kStreamingExposureValue, std::min(m_exposure, kLongestStreamExposure));
+        SendNumber(kStreamingExposure, kStreamingExposureValue, StreamExposure(m_exposure, m_streamRate));
 }
 
 bool CIndiCamera::SendNumber(const char* property, const char* element, double value)
@@ -371,4 +379,95 @@ void CIndiCamera::TakeDecoded()
         if (m_frames)
             m_frames(frame);
     });
+}
+
+bool CIndiCamera::SetRegion(const IndiRegion& region)
+{
+    if (m_state == State::Ready) {
+        const std::string refusal = CheckRegion(m_device, m_streaming, region);
+        if (!refusal.empty()) {
+            Line(refusal);
+            return false;
+        }
+        SendAwaited(RegionNumbers(RegionProperty(m_device, m_streaming), region), "영역");
+    }
+    m_region = region;
+    return true;
+}
+
+// A region kept from an earlier connection, sent again where it still fits.
+void CIndiCamera::SendKeptRegion()
+{
+    if (m_region)
+        SetRegion(*m_region);
+}
+
+bool CIndiCamera::SetStreamRate(double framesPerSecond)
+{
+    if (m_state == State::Ready) {
+        const std::string refusal =
+            CheckCameraValue(m_device, kStreamLimits, kStreamRateLimit, framesPerSecond, "스트림 속도");
+        if (!refusal.empty()) {
+            Line(refusal);
+            return false;
+        }
+        SendAwaited({kStreamLimits, {{kStreamRateLimit, framesPerSecond}}}, "스트림 속도");
+    }
+    m_streamRate = framesPerSecond;
+    if (m_streaming)
+        SendStreamExposure();
+    return true;
+}
+
+// Sent with the values they replace, so that the device's answer can be judged.
+bool CIndiCamera::SendAwaited(const IndiNumberSet& numbers, const std::string& what)
+{
+    if (!m_client || !m_client->Send(numbers))
+        return false;
+    const auto unanswered = m_unanswered.find(numbers.property);
+    // Values still unanswered are the ones to go back to, not the device's stale copy.
+    IndiNumberSet previous =
+        unanswered != m_unanswered.end() ? unanswered->second.previous : CurrentNumbers(m_device, numbers);
+    m_unanswered[numbers.property] = {numbers, std::move(previous), what};
+    return true;
+}
+
+void CIndiCamera::JudgeAnswerTo(const IndiPropertyValue& update)
+{
+    const auto unanswered = m_unanswered.find(update.name);
+    const IndiSentNumbers sent = unanswered->second;
+    const IndiAnswer answer = JudgeAnswer(sent, update);
+    if (answer == IndiAnswer::Waiting)
+        return;
+    m_unanswered.erase(unanswered);
+    if (answer == IndiAnswer::Taken)
+        return;
+    if (answer == IndiAnswer::Refused) {
+        Line("INDI 카메라 " + m_target.device + "가 " + sent.what + " 값을 거부했습니다. 이전 값을 유지합니다");
+    } else {
+        Line("INDI 카메라 " + m_target.device + "가 " + sent.what + " 값을 바꿔 받았습니다. 이전 값으로 되돌립니다");
+        if (m_client && !sent.previous.elements.empty())
+            m_client->Send(sent.previous);
+    }
+    KeepNumbers(sent.previous);
+}
+
+// The values kept for the next connection become the ones the device held.
+void CIndiCamera::KeepNumbers(const IndiNumberSet& numbers)
+{
+    const auto value = [&](const char* element) {
+        for (const auto& [name, number] : numbers.elements)
+            if (name == element)
+                return std::optional<double>(number);
+        return std::optional<double>();
+    };
+    if (numbers.property == kStreamLimits) {
+        m_streamRate = value(kStreamRateLimit).value_or(0.0);
+        if (m_streaming)
+            SendStreamExposure();
+    } else if (value("X") && value("Y") && value("WIDTH") && value("HEIGHT")) {
+        m_region = IndiRegion{*value("X"), *value("Y"), *value("WIDTH"), *value("HEIGHT")};
+    } else {
+        m_region.reset();
+    }
 }

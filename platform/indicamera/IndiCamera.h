@@ -9,10 +9,12 @@
 // server lost, or no BLOB for a while) and comes back (it connects again by itself).
 #include "indi/IndiProperty.h"
 #include "indi/IndiTarget.h"
+#include "platform/indicamera/IndiCameraPlan.h"
 #include "platform/indicamera/IndiFrameDecoder.h"
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +58,13 @@ public:
     // The same binning both ways.
     bool SetBinning(int binning);
     double Exposure() const { return m_exposure; }
+    // The region of the sensor frames are taken from, for the exposures or the stream,
+    // whichever the camera gives; and the most stream frames a second the camera sends.
+    // Like the values above; a value the camera then refuses, or takes changed, is told
+    // in one line and the old one kept.
+    bool SetRegion(const IndiRegion& region);
+    std::optional<IndiRegion> Region() const { return RegionOf(m_device, m_streaming); }
+    bool SetStreamRate(double framesPerSecond);
     // A number as the device last told it; none before it did.
     std::optional<double> DeviceNumber(const char* property, const char* element) const;
     const StretchLevels& Stretch() const { return m_levels; }
@@ -80,6 +89,10 @@ private:
     void AwaitStreamOff();
     bool SendSwitches(const IndiSwitchSet& switches);
     void SendBinning(int binning);
+    void SendKeptRegion();
+    bool SendAwaited(const IndiNumberSet& numbers, const std::string& what);
+    void JudgeAnswerTo(const IndiPropertyValue& update);
+    void KeepNumbers(const IndiNumberSet& numbers);
     void Vanish(const std::string& line);
     void SetPresent(bool present);
     void TakeDecoded();
@@ -97,6 +110,8 @@ private:
     double m_exposure = 0.01;
     double m_gain = -1.0;  // negative: the camera's own
     int m_binning = 0;  // 0: the camera's own
+    std::optional<IndiRegion> m_region;  // none: the camera's own
+    double m_streamRate = 0.0;           // 0: the camera's own
     StretchLevels m_levels;
     bool m_preferStream = true;
     bool m_streaming = false;
@@ -109,4 +124,5 @@ private:
     std::chrono::steady_clock::time_point m_deadline;  // the device's, the frame's, or the next attempt's
     int m_blobsAnswered = 0;  // the BLOBs the exposure loop went on after
     std::string m_lastVanishLine;  // why the camera is out of reach, told once
+    std::map<std::string, IndiSentNumbers> m_unanswered;  // by property
 };

@@ -94,12 +94,19 @@ void CIndiFrameDecoder::DecodeLoop()
         lock.lock();
         if (decoded) {
             m_onHand = 1 - m_onHand;
+            m_onHandSize = {decoder.PictureWidth(), decoder.PictureHeight()};
             m_fresh = true;
         } else {
             m_refusals.push_back(std::move(error));
         }
         ++m_done;
     }
+}
+
+IndiFrameSize CIndiFrameDecoder::FrameOnHandSize() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_onHandSize;
 }
 
 bool CIndiFrameDecoder::HandOver(const FrameHandler& handler)

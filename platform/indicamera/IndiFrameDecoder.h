@@ -20,6 +20,13 @@
 inline constexpr int kIndiViewWidth = 320;
 inline constexpr int kIndiViewHeight = 240;
 
+// A camera frame's size in its own pixels.
+struct IndiFrameSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const IndiFrameSize&) const = default;
+};
+
 class CIndiFrameDecoder {
 public:
     // A view frame, bottom-up rows of blue, green, red padded to 4 bytes; valid during
@@ -43,6 +50,8 @@ public:
     // On the owner's thread: the newest frame not handed over yet, to handler; false when
     // there is none.
     bool HandOver(const FrameHandler& handler);
+    // The size the frame on hand had before it was fitted to the view; zero before any.
+    IndiFrameSize FrameOnHandSize() const;
     // The lines of refused BLOBs, each kind once until ForgetRefusals.
     std::vector<std::string> TakeRefusals();
     void ForgetRefusals();
@@ -66,6 +75,7 @@ private:
     RawFrameShape m_streamShape;
     std::vector<std::uint8_t> m_frames[2];
     int m_onHand = 0;      // the frame handed over; the decoder writes the other
+    IndiFrameSize m_onHandSize;
     bool m_fresh = false;  // the frame on hand is new
     std::vector<std::string> m_refusals;
     std::set<std::string> m_told;

@@ -29,6 +29,15 @@ QSpinBox* LevelBox(QWidget* parent, const char* name, int minimum, int value)
     return box;
 }
 
+QSpinBox* CountBox(QWidget* parent, const char* name, int minimum, int maximum, double value)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(minimum, maximum);
+    box->setValue(static_cast<int>(value));
+    return box;
+}
+
 }  // namespace
 
 CIndiSettingsDialog::CIndiSettingsDialog(CIndiCamera& camera, KeepLevels keep, QWidget* parent)
@@ -50,6 +59,21 @@ CIndiSettingsDialog::CIndiSettingsDialog(CIndiCamera& camera, KeepLevels keep, Q
         m_binning->setRange(1, 16);
         m_binning->setValue(static_cast<int>(*binning));
         layout->addRow(QStringLiteral("비닝"), m_binning);
+    }
+    if (const std::optional<IndiRegion> region = camera.Region()) {
+        m_regionX = CountBox(this, "regionX", 0, 100000, region->x);
+        m_regionY = CountBox(this, "regionY", 0, 100000, region->y);
+        m_regionWidth = CountBox(this, "regionWidth", 1, 100000, region->width);
+        m_regionHeight = CountBox(this, "regionHeight", 1, 100000, region->height);
+        layout->addRow(QStringLiteral("영역 X"), m_regionX);
+        layout->addRow(QStringLiteral("영역 Y"), m_regionY);
+        layout->addRow(QStringLiteral("영역 너비"), m_regionWidth);
+        layout->addRow(QStringLiteral("영역 높이"), m_regionHeight);
+    }
+    const std::optional<double> rate = camera.DeviceNumber(kStreamLimits, kStreamRateLimit);
+    if (rate && camera.Streaming()) {
+        m_streamRate = CountBox(this, "streamRate", 1, 1000, *rate);
+        layout->addRow(QStringLiteral("스트림 속도 (초당 프레임)"), m_streamRate);
     }
     m_black = LevelBox(this, "black", 0, camera.Stretch().black);
     m_white = LevelBox(this, "white", 1, camera.Stretch().white);
@@ -73,6 +97,15 @@ bool CIndiSettingsDialog::Apply()
         all = m_camera.SetGain(m_gain->value()) && all;
     if (m_binning && m_camera.DeviceNumber(kCcdBinning, kCcdBinningX) != m_binning->value())
         all = m_camera.SetBinning(m_binning->value()) && all;
+    if (m_regionX) {
+        const IndiRegion region{static_cast<double>(m_regionX->value()), static_cast<double>(m_regionY->value()),
+                                static_cast<double>(m_regionWidth->value()),
+                                static_cast<double>(m_regionHeight->value())};
+        if (m_camera.Region() != region)
+            all = m_camera.SetRegion(region) && all;
+    }
+    if (m_streamRate && m_camera.DeviceNumber(kStreamLimits, kStreamRateLimit) != m_streamRate->value())
+        all = m_camera.SetStreamRate(m_streamRate->value()) && all;
     const StretchLevels levels{m_black->value(), m_white->value()};
     if (levels != m_camera.Stretch()) {
         const bool taken = m_camera.SetStretch(levels);

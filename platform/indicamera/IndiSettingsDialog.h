@@ -1,7 +1,7 @@
 #pragma once
-// The INDI camera's own settings, opened from "화면설정": exposure, gain and binning as the
-// camera offers them, and the black and white levels its frames are stretched between.
-// Each value goes to the camera on OK, which tells a refused one in a line and keeps the
+// The INDI camera's own settings, opened from "화면설정": exposure, gain, binning, the
+// region of the sensor and the stream's frame rate as the camera offers them, and the
+// black and white levels its frames are stretched between. Each value goes to the camera on OK, which tells a refused one in a line and keeps the
 // old one; levels it takes go to the keep function, for veskora.ini.
 #include "platform/indicamera/IndiCamera.h"
 
@@ -28,6 +28,11 @@ private:
     QDoubleSpinBox* m_exposure;
     QDoubleSpinBox* m_gain = nullptr;     // none when the camera offers no gain
     QSpinBox* m_binning = nullptr;        // nor binning
+    QSpinBox* m_regionX = nullptr;        // nor a region
+    QSpinBox* m_regionY = nullptr;
+    QSpinBox* m_regionWidth = nullptr;
+    QSpinBox* m_regionHeight = nullptr;
+    QSpinBox* m_streamRate = nullptr;     // none unless the camera streams and offers a rate
     QSpinBox* m_black;
     QSpinBox* m_white;
 };

@@ -158,7 +158,66 @@ TEST_F(IndiCameraServerTest, BadBlobsAreRefusedWhileFramesGoOn)
 class IndiCameraStreamTest : public IndiCameraServerTest {
 protected:
     bool PreferStream() const override { return true; }
+
+    int FramesWithin(std::chrono::milliseconds span)
+    {
+        const int frames = m_frames;
+        PumpUntil([] { return false; }, span);
+        return m_frames - frames;
+    }
 };
+
+// The stream's own region: the camera takes it, and its frames come at the new size.
+TEST_F(IndiCameraStreamTest, RegionTakesEffectOnTheStream)
+{
+    ASSERT_TRUE(m_camera.SetRegion({0, 0, 640, 480})) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return m_camera.Decoder().FrameOnHandSize() == IndiFrameSize{640, 480}; }, 20s))
+        << Lines();
+    EXPECT_EQ(m_probe->Number(kCcdStreamFrame, "WIDTH"), 640);
+    EXPECT_GE(FramesWithin(2s), 5) << Lines();
+    EXPECT_EQ(LinesWith("거부"), 0u) << Lines();
+}
+
+// Binned, the stream's region is counted in binned pixels: its frames come at the binned
+// size, and a region that fits the unbinned sensor but not the binned one is told once and
+// the old one kept, the frames going on.
+TEST_F(IndiCameraStreamTest, BinnedStreamCountsItsRegionInBinnedPixels)
+{
+    ASSERT_TRUE(m_camera.SetBinning(2)) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return m_camera.Region() == IndiRegion{0, 0, 640, 512}; })) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return m_camera.Decoder().FrameOnHandSize() == IndiFrameSize{640, 512}; }, 20s))
+        << Lines();
+
+    const std::size_t before = m_lines.size();
+    EXPECT_FALSE(m_camera.SetRegion({100, 0, 1100, 480}));
+    PumpUntil([] { return false; }, 1s);
+    EXPECT_EQ(m_lines.size(), before + 1) << Lines();
+    EXPECT_EQ(m_camera.Region(), (IndiRegion{0, 0, 640, 512}));
+    EXPECT_EQ(m_probe->Number(kCcdStreamFrame, "WIDTH"), 640);
+    const int frames = m_frames;
+    ASSERT_TRUE(PumpUntil([&] { return m_frames >= frames + 3; }, 20s)) << Lines();
+    EXPECT_EQ(LinesWith("프레임을 버립니다"), 0u) << Lines();
+}
+
+// The simulator sends up to 10 stream frames a second until told otherwise: 3 slows the stream,
+// a rate beyond what it offers is told once and the old one kept.
+TEST_F(IndiCameraStreamTest, RateTakesEffectAndOneTooHighIsRefused)
+{
+    ASSERT_TRUE(m_camera.SetStreamRate(3)) << Lines();
+    ASSERT_TRUE(m_probe->WaitFor([](const auto& values) {
+        return values.count(kStreamLimits) && values.at(kStreamLimits).numbers.at(kStreamRateLimit) == 3;
+    })) << Lines();
+    PumpUntil([] { return false; }, 500ms);
+    const int slowed = FramesWithin(3s);
+    EXPECT_GE(slowed, 2) << Lines();
+    EXPECT_LE(slowed, 12) << "the stream did not slow down to 3 frames a second";
+
+    const std::size_t before = m_lines.size();
+    EXPECT_FALSE(m_camera.SetStreamRate(500));
+    PumpUntil([] { return false; }, 1s);
+    EXPECT_EQ(m_lines.size(), before + 1) << Lines();
+    EXPECT_EQ(m_probe->Number(kStreamLimits, kStreamRateLimit), 3);
+}
 
 // The simulator's stream: raw frames of the stream region, at 12 a second at least (a
 // generous floor here, the machine being shared).
@@ -181,6 +240,28 @@ TEST_F(IndiCameraStreamTest, StreamFramesComeWithAPicture)
     EXPECT_TRUE(m_probe->WaitFor([](const auto& values) {
         return values.count(kCcdVideoStream) && !values.at(kCcdVideoStream).switches.at("STREAM_ON");
     })) << Lines();
+}
+
+// A region of the sensor reaches the exposures: the frames come at its size, still fitted to
+// the view. One reaching past the sensor's edge is told once and the old one kept.
+TEST_F(IndiCameraServerTest, RegionTakesEffectAndOneOffTheSensorIsRefused)
+{
+    EXPECT_EQ(m_camera.Region(), (IndiRegion{0, 0, 1280, 1024}));
+    ASSERT_TRUE(m_camera.SetRegion({100, 50, 640, 480})) << Lines();
+    ASSERT_TRUE(PumpUntil([&] { return m_camera.Decoder().FrameOnHandSize() == IndiFrameSize{640, 480}; }, 20s))
+        << Lines();
+    EXPECT_EQ(m_probe->Number(kCcdFrame, "X"), 100);
+    EXPECT_EQ(m_camera.Region(), (IndiRegion{100, 50, 640, 480}));
+    const int frames = m_frames;
+    ASSERT_TRUE(PumpUntil([&] { return m_frames >= frames + 1; }, 20s)) << Lines();
+    EXPECT_EQ(m_lastFrame.size(), ViewFrameStride(kIndiViewWidth) * kIndiViewHeight);
+
+    const std::size_t before = m_lines.size();
+    EXPECT_FALSE(m_camera.SetRegion({1000, 0, 640, 480}));
+    PumpUntil([] { return false; }, 1s);
+    EXPECT_EQ(m_lines.size(), before + 1) << Lines();
+    EXPECT_EQ(m_probe->Number(kCcdFrame, "X"), 100);
+    EXPECT_EQ(m_camera.Region(), (IndiRegion{100, 50, 640, 480}));
 }
 
 // Stopping leaves the server; a camera never reached says so and keeps trying.

@@ -180,8 +180,9 @@ TEST_F(IndiCaptureWindowTest, CameraFoundFromTheChooserIsShown)
     capDriverDisconnect(m_hwnd);
 }
 
-// The camera's settings dialog: what the camera takes reaches the device, the levels go to
-// be kept, and a value beyond what it offers is told in one line with the old one kept.
+// The camera's settings dialog: what the camera takes (gain, binning, a region) reaches the
+// device, the levels go to be kept, and a value beyond what it offers is told in one line
+// with the old one kept. A rate is offered only for the stream.
 TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
 {
     CIndiCamera camera([this](const std::string& line) { m_lines.push_back(line); }, {}, {});
@@ -203,14 +204,19 @@ TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
     auto* binning = dialog.findChild<QSpinBox*>("binning");
     ASSERT_NE(gain, nullptr);
     ASSERT_NE(binning, nullptr);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("streamRate"), nullptr) << "a rate shown for exposures";
     gain->setValue(55);
     binning->setValue(2);
+    dialog.findChild<QSpinBox*>("regionX")->setValue(64);
+    dialog.findChild<QSpinBox*>("regionWidth")->setValue(800);
     dialog.findChild<QSpinBox*>("black")->setValue(10);
     dialog.findChild<QSpinBox*>("white")->setValue(2000);
     EXPECT_TRUE(dialog.Apply()) << Lines();
     EXPECT_TRUE(probe.WaitFor([](const auto& values) {
         return values.count(kCcdGain) && values.at(kCcdGain).numbers.at(kCcdGainValue) == 55 &&
-               values.count(kCcdBinning) && values.at(kCcdBinning).numbers.at(kCcdBinningX) == 2;
+               values.count(kCcdBinning) && values.at(kCcdBinning).numbers.at(kCcdBinningX) == 2 &&
+               values.count(kCcdFrame) && values.at(kCcdFrame).numbers.at("X") == 64 &&
+               values.at(kCcdFrame).numbers.at("WIDTH") == 800;
     })) << Lines();
     EXPECT_EQ(kept, (std::vector<StretchLevels>{{10, 2000}}));
 
@@ -223,6 +229,35 @@ TEST_F(IndiCaptureWindowTest, SettingsDialogSendsWhatTheCameraTakes)
     EXPECT_FALSE(dialog.Apply());
     EXPECT_EQ(m_lines.size(), before + 1) << Lines();
     EXPECT_EQ(probe.Number(kCcdGain, kCcdGainValue), 55);
+}
+
+// On a stream the dialog offers the stream's rate, starting at the camera's own, and its
+// region is the stream's.
+TEST_F(IndiCaptureWindowTest, SettingsDialogOffersTheStreamsRate)
+{
+    CIndiCamera camera([this](const std::string& line) { m_lines.push_back(line); }, {}, {});
+    camera.Start(Target());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            camera.Pump();
+            return camera.Present() && camera.Streaming();
+        },
+        20000))
+        << Lines();
+    CIndiProbe probe(m_server.Port(), "CCD Simulator");
+    ASSERT_TRUE(probe.Connect());
+
+    CIndiSettingsDialog dialog(camera, {}, nullptr);
+    auto* rate = dialog.findChild<QSpinBox*>("streamRate");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->value(), 10);
+    rate->setValue(5);
+    dialog.findChild<QSpinBox*>("regionHeight")->setValue(400);
+    EXPECT_TRUE(dialog.Apply()) << Lines();
+    EXPECT_TRUE(probe.WaitFor([](const auto& values) {
+        return values.count(kStreamLimits) && values.at(kStreamLimits).numbers.at(kStreamRateLimit) == 5 &&
+               values.count(kCcdStreamFrame) && values.at(kCcdStreamFrame).numbers.at("HEIGHT") == 400;
+    })) << Lines();
 }
 
 }  // namespace
