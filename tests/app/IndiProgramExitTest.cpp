@@ -4,6 +4,7 @@
 // prepared abort on its own connection and dies of the signal. Either way a second client
 // (the probe) sees the abort reach the simulator and both motion switches off. The program
 // is the test's child, so it shares the test's private network with the server.
+// The hook that starts the axis from outside refuses what names no direction button.
 #include "indi/IndiTarget.h"
 #include "tests/indi/IndiProbe.h"
 #include "tests/indi/IndiTestServer.h"
@@ -108,5 +109,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, IndiProgramExitTest,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, true},
                                            SignalCase{"SIGQUIT", SIGQUIT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The hook that starts the axis takes only a direction button's name: anything else ends
+// the start with the reason, before the panel or a link is opened.
+TEST(TestDriveHook, AValueNamingNoDirectionButtonEndsTheStart)
+{
+    for (const char* value : {"RA", "ra+", "STOP", "RA+ "}) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        CProgramUnderTest run(QStringLiteral(VESKORA_PROGRAM), folder.path());
+        QProcessEnvironment environment = run.Process().processEnvironment();
+        environment.insert(QStringLiteral("VESKORA_TEST_DRIVE"), QString::fromLatin1(value));
+        run.Process().setProcessEnvironment(environment);
+        ASSERT_TRUE(run.Start({QStringLiteral("--simulate")}));
+        ASSERT_TRUE(run.WaitForEnd(kWaitMs)) << value;
+        EXPECT_EQ(run.ExitCode(), 2) << value;
+        const QByteArray said = run.Process().readAllStandardError();
+        const QByteArray reason =
+            QByteArray("veskora: VESKORA_TEST_DRIVE takes DEC+, DEC-, RA+ or RA-, not \"") + value + "\"\n";
+        EXPECT_TRUE(said.endsWith(reason)) << said.constData();
+        EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("veskora.inf")))) << value;
+    }
+}
 
 }  // namespace
