@@ -2,7 +2,8 @@
 // running, ended from outside by a signal: a quit signal closes the panel, which aborts the
 // motion through the client library and ends with status 0; a last-gasp signal sends the
 // prepared abort on its own connection and dies of the signal. Either way a second client
-// (the probe) sees the abort reach the simulator and both motion switches off. The program
+// (the probe) sees the abort reach the simulator and both motion switches off; after
+// SIGKILL, which runs nothing of the program, it sees the axis still running. The program
 // is the test's child, so it shares the test's private network with the server.
 // The hook that starts the axis from outside refuses what names no direction button.
 #include "indi/IndiTarget.h"
@@ -44,6 +45,7 @@ struct SignalCase {
     const char* name;
     int signal;
     bool closesThePanel;  // exit status 0; else the program dies of the signal
+    bool reachesTheMount;  // SIGKILL runs nothing of the program: the axis keeps running
 
     friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -100,14 +102,22 @@ TEST_P(IndiProgramExitTest, AxisRunning_TheSignalLeavesTheMountStopped)
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(program.exitCode(), c.signal);
     }
-    EXPECT_TRUE(probe.WaitFor([&](const Values& v) {
+    const auto aborted = [&](const Values& v) {
         return v.at("TELESCOPE_ABORT_MOTION").updates > aborts && BothMotionsOff(v);
-    })) << "the abort did not reach the mount";
+    };
+    if (c.reachesTheMount) {
+        EXPECT_TRUE(probe.WaitFor(aborted)) << "the abort did not reach the mount";
+    } else {
+        // Several of the simulator's 250 ms readings.
+        EXPECT_FALSE(probe.WaitFor(aborted, std::chrono::milliseconds(1000)));
+        EXPECT_TRUE(WestOrEastOn(probe.Snapshot()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, IndiProgramExitTest,
-                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, true},
-                                           SignalCase{"SIGQUIT", SIGQUIT, false}),
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, true, true},
+                                           SignalCase{"SIGQUIT", SIGQUIT, false, true},
+                                           SignalCase{"SIGKILL", SIGKILL, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The hook that starts the axis takes only a direction button's name: anything else ends
