@@ -17,6 +17,7 @@ public:
     bool TimesPulses() const override { return Chosen().TimesPulses(); }
     bool MotionMayBeInForce() const override { return Chosen().MotionMayBeInForce(); }
     bool StopIfMoving() override { return Chosen().StopIfMoving(); }
+    std::optional<SkySpeed> ExpectedSkySpeed() const override { return Chosen().ExpectedSkySpeed(); }
 
 private:
     MotionSink& Chosen() const { return m_mount != nullptr ? *m_mount : m_box; }

@@ -95,7 +95,7 @@ const char* PictureDirection(const PictureMotion& motion)
 
 CCalibration::CCalibration(const CalibrationTiming& timing) : m_timing(timing) {}
 
-void CCalibration::Start(double time, double sunDiameter)
+void CCalibration::Start(double time, double sunDiameter, std::optional<SkySpeed> expectedSpeed)
 {
     m_result = {};
     m_result.steps.reserve(kExpectedSteps);
@@ -103,6 +103,7 @@ void CCalibration::Start(double time, double sunDiameter)
     m_rests.reserve(kMostRests);
     m_raDriven = m_decDriven = 0.0;
     m_sunDiameter = sunDiameter;
+    m_expectedSpeed = expectedSpeed;
     m_diameterSum = 0.0;
     m_diameters = 0;
     m_decAxis = false;
@@ -187,12 +188,13 @@ std::optional<MotionCommand> CCalibration::OnTick(double time)
         if (elapsed < m_restMeasure)
             break;
         TakeRest();
+        EstimateRates();
         m_axisStart = {m_rests.back().x, m_rests.back().y};
         return BeginDrive(time);
     case Step::Drive:
         // The first drive runs until the picture has moved far enough; the others as long
         // as the plan says.
-        if (elapsed >= (m_drive == 0 ? m_timing.maxDrive : std::abs(m_plan[m_drive]) * m_driveTime))
+        if (elapsed >= (m_drive == 0 ? FirstDriveLimit() : std::abs(m_plan[m_drive]) * m_driveTime))
             return EndDrive(time);
         break;
     case Step::Settle:
@@ -309,6 +311,27 @@ void CCalibration::ChoosePlan(const RestPosition& first)
     m_restMeasure = std::max(m_timing.longestMeasure, m_timing.measure);
 }
 
+// The mount's own speed over the picture's scale, from the disc measured at the start.
+void CCalibration::EstimateRates()
+{
+    if (!m_expectedSpeed || !(m_sunDiameter > 0.0) || m_diameters == 0)
+        return;
+    const double scale = m_sunDiameter / (m_diameterSum / m_diameters);
+    m_result.expectedRaRate = std::max(m_expectedSpeed->ra, 0.0) / scale;
+    m_result.expectedDecRate = std::max(m_expectedSpeed->dec, 0.0) / scale;
+}
+
+// Twice the time the expected rate takes to move the picture far enough, so that a rate
+// half as fast still does; never less than the plain limit.
+double CCalibration::FirstDriveLimit() const
+{
+    const double expected = m_decAxis ? m_result.expectedDecRate : m_result.expectedRaRate;
+    if (!(expected > 0.0))
+        return m_timing.maxDrive;
+    return std::clamp(2.0 * m_driveTarget / expected, m_timing.maxDrive,
+                      std::max(kLongestEstimatedDrive, m_timing.maxDrive));
+}
+
 std::optional<MotionCommand> CCalibration::BeginDrive(double time)
 {
     Enter(Step::Drive, time);
@@ -372,6 +395,11 @@ std::optional<MotionCommand> CCalibration::Finish(const RateFit& fit)
     m_result.angleWarning = LargestTurn(m_result) > kCameraAngleWarning;
     m_result.rateWarning = m_result.rateUncertainty > kRateUncertaintyWarning;
     m_result.directions = DirectionsFrom(ra, dec);
+    const auto mismatched = [](double measured, double expected) {
+        return expected > 0.0 && std::abs(measured / expected - 1.0) > kExpectedRateMismatch;
+    };
+    m_result.expectedRateMismatch = mismatched(m_result.raRate, m_result.expectedRaRate) ||
+                                    mismatched(m_result.decRate, m_result.expectedDecRate);
     if (m_diameters > 0) {
         m_result.discDiameter = m_diameterSum / m_diameters;
         m_result.imageScale = m_sunDiameter > 0.0 ? m_sunDiameter / m_result.discDiameter : 0.0;
@@ -407,6 +435,13 @@ std::string DescribeCalibration(const CalibrationResult& result)
     std::string described(text);
     if (result.imageScale > 0.0) {
         std::snprintf(text, sizeof text, "\n화면 배율 %.2f″/px", result.imageScale);
+        described += text;
+    }
+    if (result.expectedRateMismatch) {
+        std::snprintf(text, sizeof text,
+                      "\n마운트의 가이드 속도로는 RA %.1f, DEC %.1f px/s인데 측정값과 %.0f%% 넘게 다릅니다. "
+                      "마운트의 가이드 속도 설정을 확인하십시오.",
+                      result.expectedRaRate, result.expectedDecRate, 100.0 * kExpectedRateMismatch);
         described += text;
     }
     if (result.flipped)

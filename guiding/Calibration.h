@@ -17,6 +17,7 @@
 #include "guiding/DiscMeasurement.h"
 #include "guiding/GuidingDirections.h"
 #include "settings/MotionCommand.h"
+#include "settings/MotionSink.h"
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,13 @@ constexpr double kMinCalibrationMove = 3.0;
 constexpr double kCameraAngleWarning = 20.0;
 // A guide rate whose measurement may be off by more than this share is warned about.
 constexpr double kRateUncertaintyWarning = 0.1;
+// A measured guide rate that differs from the mount's own by more than this share is
+// told.
+constexpr double kExpectedRateMismatch = 0.3;
+// The longest first drive the mount's own rate can ask for, seconds: long enough for a
+// slow guide rate to move the picture far enough, short enough that a mount that does not
+// move is soon given up.
+constexpr double kLongestEstimatedDrive = 15.0;
 // The share the seeing may leave in a rate before calibration swings past the start and
 // averages longer.
 constexpr double kWantedRateUncertainty = 0.015;
@@ -99,6 +107,12 @@ struct CalibrationResult {
     // fit of every position.
     double rateUncertainty = 0.0;
     bool rateWarning = false;  // more than kRateUncertaintyWarning
+    // The rates the mount's own guide speed and the picture's scale give, pixels per
+    // second, 0 when either is unknown; and whether a measured rate differs from its
+    // expected one by more than kExpectedRateMismatch.
+    double expectedRaRate = 0.0;
+    double expectedDecRate = 0.0;
+    bool expectedRateMismatch = false;
 };
 
 class CCalibration {
@@ -108,7 +122,11 @@ public:
     // Begins again from the start; the first command comes after the first measurement.
     // Times are seconds on one clock that never goes back. sunDiameter is the Sun's
     // apparent diameter in arc-seconds, 0 when unknown: with it the disc gives the scale.
-    void Start(double time, double sunDiameter = 0.0);
+    // expectedSpeed is the speed the mount says its axis commands run at, if it knows:
+    // with the scale measured at the start it gives the first drives' time limit (long
+    // enough for them to move the picture far enough) and is checked against the rates
+    // measured.
+    void Start(double time, double sunDiameter = 0.0, std::optional<SkySpeed> expectedSpeed = std::nullopt);
 
     // A frame arrived with this disc measurement and, if taken, its diameter. Where the
     // disc runs out of the frame, the centre of the diameter's circle through the limb in
@@ -144,6 +162,8 @@ private:
     bool TakeRest();
     RestPosition CurrentRest() const;  // of at least one frame
     void ChoosePlan(const RestPosition& first);
+    void EstimateRates();
+    double FirstDriveLimit() const;
     std::optional<MotionCommand> BeginDrive(double time);
     std::optional<MotionCommand> EndDrive(double time);
     std::optional<MotionCommand> EndMeasure(double time);
@@ -177,6 +197,7 @@ private:
     double m_raDriven = 0.0;
     double m_decDriven = 0.0;
     double m_sunDiameter = 0.0;
+    std::optional<SkySpeed> m_expectedSpeed;
     double m_diameterSum = 0.0;
     int m_diameters = 0;
     int m_legSteps = 0;

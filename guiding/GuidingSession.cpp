@@ -188,7 +188,7 @@ const SessionAnswer& CGuidingSession::OnTick(double now, bool tracking)
 void CGuidingSession::StartCalibration(double now, double sunDiameter)
 {
     End();
-    m_calibration.Start(now, sunDiameter);
+    m_calibration.Start(now, sunDiameter, m_sink.ExpectedSkySpeed());
 }
 
 const SessionAnswer& CGuidingSession::OnCalibrationFrame(double now, const DiscMeasurement& disc,

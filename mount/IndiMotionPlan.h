@@ -17,6 +17,7 @@ inline constexpr const char* kTimedGuideWe = "TELESCOPE_TIMED_GUIDE_WE";
 inline constexpr const char* kTimedGuideNs = "TELESCOPE_TIMED_GUIDE_NS";
 inline constexpr const char* kSlewRate = "TELESCOPE_SLEW_RATE";
 inline constexpr const char* kGuideRate = "GUIDE_RATE";
+inline constexpr const char* kEquatorialCoordinates = "EQUATORIAL_EOD_COORD";
 
 // The switches that carry a command, in the order they go out. As on the control box, a
 // command on one axis replaces that axis's motion and leaves the other axis running; STOP

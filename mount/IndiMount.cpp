@@ -8,6 +8,8 @@
 #include "indi/SigpipeGuard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include <unistd.h>
 
@@ -265,6 +267,18 @@ std::optional<IndiGuideRate> CIndiMount::GuideRate() const
     if (!we || !ns)
         return std::nullopt;
     return IndiGuideRate{we->number, ns->number};
+}
+
+std::optional<SkySpeed> CIndiMount::ExpectedSkySpeed() const
+{
+    const std::optional<IndiGuideRate> rate = GuideRate();
+    const auto pointing = m_device.find(kEquatorialCoordinates);
+    const IndiElement* declination = pointing == m_device.end() ? nullptr : pointing->second.Find("DEC");
+    if (!TimesPulses() || !rate || !declination)
+        return std::nullopt;
+    const double cosine = std::cos(declination->number * std::numbers::pi / 180.0);
+    return SkySpeed{rate->westEast * kSiderealArcsecondsPerSecond * cosine,
+                    rate->northSouth * kSiderealArcsecondsPerSecond};
 }
 
 bool CIndiMount::SendSwitches(const IndiSwitchSet& switches)

@@ -70,6 +70,9 @@ public:
     bool TimesPulses() const override;
     bool MotionMayBeInForce() const override;
     bool StopIfMoving() override;
+    // The speed of the mount's guide pulses, from its guide rate, the right ascension's
+    // scaled by the pointing's declination; none without timed guide pulses.
+    std::optional<SkySpeed> ExpectedSkySpeed() const override;
 
 private:
     enum Axis { WestEast, NorthSouth, AxisCount };

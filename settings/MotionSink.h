@@ -6,6 +6,13 @@
 #include <chrono>
 #include <optional>
 
+// How fast the sky moves past the telescope while an axis command runs, arc-seconds per
+// second.
+struct SkySpeed {
+    double ra = 0.0;  // along the sky, so slower away from the celestial equator
+    double dec = 0.0;
+};
+
 class MotionSink {
 public:
     virtual ~MotionSink() = default;
@@ -21,4 +28,8 @@ public:
     virtual bool MotionMayBeInForce() const = 0;
     // STOP when a motion may be in force; true when a STOP went out.
     virtual bool StopIfMoving() = 0;
+    // The speed of the sink's guide motions as its own settings give it (a mount's guide
+    // rate), for calibration's first estimate and its check of the rates it measures;
+    // none when it does not know (the control box never does).
+    virtual std::optional<SkySpeed> ExpectedSkySpeed() const { return std::nullopt; }
 };

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -28,6 +29,8 @@ constexpr int kSearchLimit = 15;
 // The most guiding deadlines served between two frames: a panel that leaves a served
 // deadline in place must not hold the clock still.
 constexpr int kMostDeadlinesPerFrame = 8;
+// An INDI mount answers on the real clock, not the virtual one.
+constexpr int kIndiReadyMs = 15000;
 
 bool ServesColumns(char side) { return side == 'L' || side == 'R'; }
 bool ServesRows(char side) { return side == 'U' || side == 'D'; }
@@ -247,6 +250,9 @@ bool CSteppedGuiding::Start(std::string* error)
         if (!ClickButton(id))
             return fail("the panel has no button " + std::to_string(id));
     }
+    const QDeadlineTimer indiReady(m_panelOptions.indiTarget.isEmpty() ? 0 : kIndiReadyMs);
+    while (!m_panel->IsLinkOpen() && !indiReady.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!m_panel->IsLinkOpen())
         return fail("the panel did not connect: " + m_panel->StatusText().toStdString());
     if (g_trackingStore.trackingEnabled != 1)

@@ -108,8 +108,9 @@ public:
     CSteppedGuiding& operator=(const CSteppedGuiding&) = delete;
 
     // Opens the box on its pseudo-terminal, starts the panel in a fresh working folder
-    // with no camera, presses "RS232 연결" (COM1, the box) and "추적시작". False, with the
-    // reason, when the link does not come up. Boxes shown before this returns are
+    // with no camera, presses "RS232 연결" (COM1, the box, or the INDI mount the panel's
+    // options name, waited for) and "추적시작". False, with the reason, when the link does
+    // not come up. Boxes shown before this returns are
     // dropped from Boxes().
     bool Start(std::string* error);
 

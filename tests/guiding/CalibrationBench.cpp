@@ -36,7 +36,7 @@ CCalibrationBench::CCalibrationBench(const BenchSetup& setup)
 void CCalibrationBench::Run()
 {
     double time = 0.0;
-    m_calibration.Start(time, m_setup.sunDiameter);
+    m_calibration.Start(time, m_setup.sunDiameter, m_setup.expectedSpeed);
     while (m_calibration.Running() && time < 60.0) {
         if (time >= m_setup.cancelAt) {
             Apply(m_calibration.Cancel(), time);

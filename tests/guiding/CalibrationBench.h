@@ -25,6 +25,9 @@ struct BenchSetup {
     // is measured too and the calibration gives the picture's scale.
     double sunDiameter = 0.0;
     double discRadius = 90.0;  // pixels, as drawn
+    // The speed the mount says its axis commands run at, arc-seconds per second; none
+    // for the box, which does not know it.
+    std::optional<SkySpeed> expectedSpeed;
 };
 
 struct AnsweredCommand {

@@ -205,6 +205,65 @@ TEST(Calibration, MeasuresThePictureScaleFromTheSunsDiameter)
     EXPECT_EQ(unknown.Result().message.find("화면 배율"), std::string::npos);
 }
 
+// The mount's own speed, over the scale the disc gives at the start, is calibration's
+// first estimate: a slow mount's first drives run long enough to move the picture far
+// enough, and a measured rate more than 30 % from the mount's is told. Without the scale
+// or the speed nothing is estimated.
+struct EstimateCase {
+    const char* name;
+    double rate;  // pixels per second the commands really move the picture
+    std::optional<std::pair<double, double>> told;  // the mount's RA and DEC speed, in shares of the real ones
+    double sunDiameter;
+    bool mismatch;
+    bool firstDriveFarEnough;
+};
+
+class CalibrationEstimate : public ::testing::TestWithParam<EstimateCase> {};
+
+TEST_P(CalibrationEstimate, TheMountsSpeedSizesTheFirstDrivesAndChecksTheRates)
+{
+    constexpr double kRadius = 90.0;
+    const EstimateCase& c = GetParam();
+    BenchSetup setup;
+    setup.raPlus = {-c.rate, 0.0};
+    setup.decPlus = {0.0, -c.rate};
+    setup.sunDiameter = c.sunDiameter;
+    setup.discRadius = kRadius;
+    const double scale = 1940.0 / (2.0 * kRadius);
+    if (c.told)
+        setup.expectedSpeed = SkySpeed{c.told->first * c.rate * scale, c.told->second * c.rate * scale};
+    CCalibrationBench bench(setup);
+    bench.Run();
+    const CalibrationResult& result = bench.Result();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+
+    const bool estimated = c.told && c.sunDiameter > 0.0;
+    EXPECT_NEAR(result.expectedRaRate, estimated ? c.told->first * c.rate : 0.0, 0.02 * c.rate);
+    EXPECT_NEAR(result.expectedDecRate, estimated ? c.told->second * c.rate : 0.0, 0.02 * c.rate);
+    EXPECT_EQ(result.expectedRateMismatch, c.mismatch);
+    EXPECT_EQ(result.message.find("가이드 속도 설정을 확인하십시오") != std::string::npos, c.mismatch) << result.message;
+    for (const CalibrationLeg leg : {CalibrationLeg::East, CalibrationLeg::North}) {
+        double moved = 0.0;
+        for (const CalibrationStep& step : result.steps)
+            if (step.leg == leg)
+                moved = std::hypot(step.dx, step.dy);
+        EXPECT_EQ(moved >= CalibrationTiming{}.targetMove, c.firstDriveFarEnough)
+            << "moved " << moved << " px on leg " << static_cast<int>(leg);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, CalibrationEstimate,
+    ::testing::Values(
+        EstimateCase{"MountAgrees", 10.0, std::pair{1.0, 1.0}, 1940.0, false, true},
+        EstimateCase{"RaTwiceWhatTheMountSays", 10.0, std::pair{0.5, 1.0}, 1940.0, true, true},
+        EstimateCase{"DecHalfAgainWhatTheMountSays", 10.0, std::pair{1.0, 1.0 / 1.5}, 1940.0, true, true},
+        EstimateCase{"DecWithinThirtyPercent", 10.0, std::pair{1.0, 0.8}, 1940.0, false, true},
+        EstimateCase{"SlowMountDrivesUntilFarEnough", 2.0, std::pair{1.0, 1.0}, 1940.0, false, true},
+        EstimateCase{"NoScaleNoEstimate", 10.0, std::pair{0.5, 0.5}, 0.0, false, true},
+        EstimateCase{"BoxKnowsNoSpeed_SlowDrivesEndAtTheLimit", 2.0, std::nullopt, 1940.0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every frame of the four drives is kept in order, numbered from 1 in each, measured from
 // where its drive began; each drive's angle is the way it moved the picture.
 TEST(Calibration, KeepsEachDrivesFramesAndAngle)
@@ -475,6 +534,16 @@ BenchSetup Slow()
     return setup;
 }
 
+// A mount that says it is slow but does not move at all is still given up, after the
+// longest drive its speed asks for.
+BenchSetup SilentSaysSlow()
+{
+    BenchSetup setup = Silent();
+    setup.sunDiameter = 1940.0;
+    setup.expectedSpeed = SkySpeed{0.1, 0.1};
+    return setup;
+}
+
 BenchSetup OneMotorForBoth()
 {
     BenchSetup setup;  // both commands move the picture along the columns
@@ -507,6 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CalibrationRefused,
     ::testing::Values(
         RefusalCase{"BoxSilent", Silent(), CalibrationOutcome::Refused, kCalibrationTooSmallText},
+        RefusalCase{"SilentMountThatSaysItIsSlow", SilentSaysSlow(), CalibrationOutcome::Refused,
+                    kCalibrationTooSmallText},
         RefusalCase{"DecDoesNotMove", DecDead(), CalibrationOutcome::Refused, kCalibrationTooSmallText},
         RefusalCase{"TooSlowToSee", Slow(), CalibrationOutcome::Refused, kCalibrationTooSmallText},
         RefusalCase{"OneMotorForBoth", OneMotorForBoth(), CalibrationOutcome::Refused, kCalibrationSkewedAxesText},

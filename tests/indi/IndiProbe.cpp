@@ -56,9 +56,12 @@ void CIndiProbe::Keep(const INDI::Property& property, bool update)
     if (property.getType() == INDI_NUMBER)
         for (const auto& n : *property.getNumber())
             value.numbers[n.getName()] = n.getValue();
-    if (property.getType() == INDI_SWITCH)
+    if (property.getType() == INDI_SWITCH) {
         for (const auto& s : *property.getSwitch())
             value.switches[s.getName()] = s.getState() == ISS_ON;
+        if (update)
+            m_switchUpdates.push_back({property.getName(), value.switches});
+    }
     if (property.getType() == INDI_TEXT)
         for (const auto& t : *property.getText())
             value.texts[t.getName()] = t.getText() ? t.getText() : "";
@@ -110,6 +113,12 @@ int CIndiProbe::Updates(const std::string& property)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_values[property].updates;
+}
+
+std::vector<CIndiProbe::SwitchUpdate> CIndiProbe::SwitchUpdates()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_switchUpdates;
 }
 
 void CIndiProbe::SetSwitches(const std::string& name, const std::vector<std::pair<std::string, bool>>& elements)

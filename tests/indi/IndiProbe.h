@@ -22,6 +22,11 @@ public:
         std::map<std::string, std::string> texts;
         int updates = 0;  // changes the server sent after defining it
     };
+    // One change of a switch property, as the server sent it.
+    struct SwitchUpdate {
+        std::string property;
+        std::map<std::string, bool> switches;
+    };
 
     CIndiProbe(int port, std::string device);
     ~CIndiProbe() override;
@@ -36,6 +41,9 @@ public:
     double Number(const std::string& property, const std::string& element);
     bool SwitchOn(const std::string& property, const std::string& element);
     int Updates(const std::string& property);
+    // Every change of the device's switch properties since the probe connected, in the
+    // order the server sent them across properties.
+    std::vector<SwitchUpdate> SwitchUpdates();
 
     void SetSwitches(const std::string& property, const std::vector<std::pair<std::string, bool>>& elements);
     void SetText(const std::string& property, const std::string& element, const std::string& text);
@@ -55,6 +63,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<std::string, Value> m_values;
+    std::vector<SwitchUpdate> m_switchUpdates;
 };
 
 // Whether both motion properties have both their switches off.

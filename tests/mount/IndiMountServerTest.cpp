@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <memory>
+#include <numbers>
 #include <thread>
 
 namespace {
@@ -255,6 +256,24 @@ TEST_P(PulseTest, MovesByTheGuideRateTimesItsLengthAndBack)
     const Coordinates back = Pulse(GetParam().back, length);
     EXPECT_NEAR(RaHoursBetween(start.ra, back.ra), 0.0, ra ? tolerance : 1e-7);
     EXPECT_NEAR(back.dec - start.dec, 0.0, ra ? 1e-7 : tolerance);
+}
+
+// Calibration's first estimate: a guide pulse moves the sky, measured along it, as fast
+// as the mount's expected speed says (right ascension slower by the declination's cosine).
+TEST_P(PulseTest, MovesTheSkyAsFastAsTheExpectedSpeedSays)
+{
+    const std::optional<SkySpeed> expected = m_mount->ExpectedSkySpeed();
+    ASSERT_TRUE(expected);
+    const bool ra = GetParam().there == MotionCommand::RaPlus;
+    const double seconds = 2.0;
+    const Coordinates start = Now();
+    const Coordinates there = Pulse(GetParam().there, 2000ms);
+    const double arcseconds = ra ? RaHoursBetween(start.ra, there.ra) * 15.0 * 3600.0 *
+                                       std::cos(start.dec * std::numbers::pi / 180.0)
+                                 : (there.dec - start.dec) * 3600.0;
+    const double speed = ra ? expected->ra : expected->dec;
+    EXPECT_NEAR(arcseconds / seconds, speed, speed * kTickSeconds / seconds);
+    Pulse(GetParam().back, 2000ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
