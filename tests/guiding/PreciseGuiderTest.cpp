@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,16 @@ struct Scene {
     double gust = 0.0;
     unsigned seed = 7;
     BoxKind box = BoxKind::BothAxes;  // the box's kind, and the guider is told it
+    double turn = 0.0;  // the camera's turn from upright, degrees counter-clockwise
 };
 
 TelescopeSetup TelescopeOf(const Scene& scene)
 {
     TelescopeSetup setup;
-    setup.raPlus = {scene.reversedColumns ? scene.rate : -scene.rate, 0.0};
-    setup.decPlus = {0.0, -scene.rate};
+    const double turn = scene.turn * std::numbers::pi / 180.0;
+    const double ra = scene.reversedColumns ? -scene.rate : scene.rate;
+    setup.raPlus = {-ra * std::cos(turn), -ra * std::sin(turn)};
+    setup.decPlus = {scene.rate * std::sin(turn), -scene.rate * std::cos(turn)};
     setup.drift = {scene.driftX, scene.driftY};
     setup.backlash = scene.backlash;
     setup.latency = scene.latencyFrames * kFrame;
@@ -49,6 +53,15 @@ TelescopeSetup TelescopeOf(const Scene& scene)
 GuideRates RatesOf(const Scene& scene)
 {
     return GuideRates{scene.rate, scene.rate};
+}
+
+// The directions of the West and North commands' picture motions a calibration of the
+// scene's camera would have kept; none for an upright camera, as before any calibration.
+std::optional<GuideAngles> AnglesOf(const Scene& scene)
+{
+    if (scene.turn == 0.0)
+        return std::nullopt;
+    return GuideAngles{scene.turn, scene.turn - 90.0};
 }
 
 // The precise guider on the model telescope: each frame's limb errors and, when asked, the
@@ -66,7 +79,7 @@ public:
 
     void Start()
     {
-        m_guider.Start(Time(), {}, RatesOf(m_scene), m_average, m_scene.box);
+        m_guider.Start(Time(), {}, RatesOf(m_scene), m_average, m_scene.box, AnglesOf(m_scene));
     }
 
     void Frame()
@@ -480,9 +493,10 @@ TEST(PreciseGuider, CorrectsOneAxisAtATimeOnABoxThatRunsOneCommand)
     }
 }
 
-// Out on both axes in one frame: both corrections start together; when the shorter ends,
-// STOP (which stops both) is followed by the longer one's command, and each STOP comes
-// when its time is up, between frames, leaving the limb on its reference.
+// Out on both axes at once: once the jump has lasted longer than a gust, both corrections
+// start together; when the shorter ends, STOP (which stops both) is followed by the longer
+// one's command, and each STOP comes when its time is up, between frames, leaving the limb
+// on its reference.
 TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
 {
     Scene still;
@@ -493,8 +507,12 @@ TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
     model.Run(3.0);
     model.Knock(1.5, -3.5);
     const std::size_t before = model.m_sent.size();
-    const double knockedAt = model.Time();
-    model.Frame();
+    const double jumpedAt = model.Time();
+    while (model.m_sent.size() == before && model.Time() < jumpedAt + 1.0)
+        model.Frame();
+    // Three frames may be a gust; the fourth shows the jump lasts.
+    EXPECT_NEAR(model.Time() - jumpedAt, 4 * kFrame, 1e-6);
+    const double knockedAt = model.Time() - kFrame;
     ASSERT_EQ(model.m_sent.size(), before + 2);
     EXPECT_EQ(model.m_sent[before].command, MotionCommand::RaPlus);
     EXPECT_EQ(model.m_sent[before + 1].command, MotionCommand::DecMinus);
