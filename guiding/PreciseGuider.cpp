@@ -13,6 +13,8 @@ constexpr double kNoDrift = 0.05;
 // again when a reading leaves it by more than this many pixels: the tube was knocked.
 constexpr double kMinFitWeight = 5.0;
 constexpr double kMinFitSpan = 1.0;
+// The slope is taken for the drift once it may be off by no more than this, px/s.
+constexpr double kSureDrift = 0.1;
 constexpr double kFitJump = 3.0;
 constexpr double kFitJumpScatter = 5.0;
 // Readings off the line for fewer frames in a row than this are a gust, left out of it.
@@ -336,8 +338,12 @@ void CPreciseGuider::FollowDrift(Axis& axis, double time, double disturbance) co
     if (line.Empty())
         axis.offLine = 0;
     line.Add(time, disturbance);
+    // Under seeing a short line's slope is mostly the shake: the drift known before is
+    // kept until the line's slope is sure.
     const std::optional<double> drift = line.Slope();
-    if (line.Weight() >= kMinFitWeight && drift && line.Span(time) >= kMinFitSpan) {
+    const std::optional<double> unsure = line.SlopeScatter(axis.noise);
+    if (line.Weight() >= kMinFitWeight && drift && line.Span(time) >= kMinFitSpan && unsure &&
+        *unsure <= kSureDrift) {
         axis.drift = *drift;
         axis.driftKnown = true;
     }

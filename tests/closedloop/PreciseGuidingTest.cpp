@@ -201,7 +201,9 @@ TEST_F(PreciseLoop, EveryWayOutOfACorrectionEndsWithStop)
         Start(ObservatoryOptions{}, false);
         m_guiding->Run(5.0);
         m_guiding->Knock(10.0, 0.0);
-        m_guiding->Step();
+        // A jump is corrected once it has lasted longer than a gust: a few frames.
+        for (int frame = 0; frame < 5 && !m_guiding->Panel().NextGuidingDeadline(); ++frame)
+            m_guiding->Step();
         ASSERT_TRUE(m_guiding->Panel().NextGuidingDeadline().has_value()) << way.name;
         ASSERT_FALSE(MountStill()) << way.name;
         way.end(*m_guiding);

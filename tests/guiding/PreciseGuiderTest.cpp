@@ -300,6 +300,43 @@ TEST(PreciseGuider, ComesBackFromKnocks)
     }
 }
 
+// A camera turned off the mount's axes, calibrated: each correction takes out its own
+// axis's part of the reading, so neither axis chases what the other's correction moved.
+// Steady air needs no reversal at all; under seeing the mount's error stays below the
+// shake's and the guider never takes the mount for a runaway.
+TEST(PreciseGuider, HoldsTheLimbOnATurnedCamera)
+{
+    for (double turn : {30.0, -30.0, 45.0}) {
+        for (double seeing : {0.0, 1.0, 2.0}) {
+            for (unsigned seed : {1u, 2u, 3u}) {
+                Scene scene;
+                scene.turn = turn;
+                scene.seeing = seeing;
+                scene.seed = seed;
+                CPreciseLoop model(scene);
+                model.Start();
+                model.Run(600.0);
+                const Figures figures = Measure(model, kSettling);
+                const std::string what = "turn " + std::to_string(turn) + ", seeing " + std::to_string(seeing) +
+                                         ", seed " + std::to_string(seed);
+                EXPECT_TRUE(model.m_events.empty()) << what;
+                EXPECT_TRUE(model.m_guider.Running()) << what;
+                if (seeing == 0.0) {
+                    EXPECT_LE(figures.rmsX, 0.5) << what;
+                    EXPECT_LE(figures.rmsY, 0.5) << what;
+                    EXPECT_LE(figures.largest, 2.0) << what;
+                    EXPECT_EQ(figures.reversals, 0) << what;
+                } else {
+                    EXPECT_LT(figures.rmsX, seeing) << what;
+                    EXPECT_LT(figures.rmsY, seeing) << what;
+                    // Now and then a shaken frame starts a correction the next one undoes.
+                    EXPECT_LE(figures.reversals, 20) << what;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // A mount whose RA runs the other way than the guider believes: the first corrections
@@ -310,21 +347,27 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
     struct Case {
         double seeing;
         double within;  // seconds from the first correction on the reversed axis
+        double turn = 0.0;  // the camera's, calibrated before the RA wiring was reversed
     };
     // Strong seeing hides the first corrections' effect: the test comes a little later.
-    for (const auto [seeing, within] : {Case{0.0, 3.0}, Case{0.5, 3.0}, Case{1.0, 3.0}, Case{2.0, 5.0}}) {
+    const Case cases[] = {{0.0, 3.0},       {0.5, 3.0},       {1.0, 3.0},        {2.0, 5.0},
+                          {0.0, 3.0, 30.0}, {1.0, 3.0, 30.0}, {1.0, 3.0, -30.0}, {0.0, 3.0, 45.0},
+                          {1.0, 3.0, 45.0}};
+    for (const auto [seeing, within, turn] : cases) {
         Scene scene;
         scene.reversedColumns = true;
         scene.seeing = seeing;
+        scene.turn = turn;
         CPreciseLoop model(scene);
         model.Start();
         model.Run(20.0);
-        ASSERT_EQ(model.m_events.size(), 1u) << seeing;
-        EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway);
-        EXPECT_LT(model.m_events[0].time, 10.0);
+        const std::string what = "seeing " + std::to_string(seeing) + ", turn " + std::to_string(turn);
+        ASSERT_EQ(model.m_events.size(), 1u) << what;
+        EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway) << what;
+        EXPECT_LT(model.m_events[0].time, 10.0) << what;
         for (const auto& sent : model.m_sent) {
             if (IsRa(sent.command)) {
-                EXPECT_LT(model.m_events[0].time - sent.time, within) << seeing;
+                EXPECT_LT(model.m_events[0].time - sent.time, within) << what;
                 break;
             }
         }
@@ -332,7 +375,7 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
         EXPECT_FALSE(model.m_guider.Running());
         for (const auto& frame : model.m_frames) {
             if (frame.time <= model.m_events[0].time) {
-                EXPECT_LT(std::abs(frame.x), kSearch) << frame.time;
+                EXPECT_LT(std::abs(frame.x), kSearch) << what << " at " << frame.time;
             }
         }
     }
@@ -415,8 +458,9 @@ TEST(PreciseGuider, ACorrectMountIsNeverTakenForARunaway)
     };
     const Case cases[] = {{1.0, 1, 0.0, 0, 0.0}, {1.0, 5, 0.0, 0, 2.0}, {1.0, 15, 0.0, 0, 2.0},
                           {2.0, 1, 0.0, 0, 2.0}, {2.0, 5, 0.0, 3, 2.0}, {0.0, 1, 1.0, 0, 2.0},
+                          {0.0, 1, 2.0, 0, 2.0}, {0.0, 1, 3.0, 0, 2.0}, {0.0, 1, 4.0, 3, 2.0},
                           {0.3, 1, 2.0, 0, 2.0}, {0.3, 1, 3.0, 0, 2.0}, {0.3, 1, 4.0, 3, 2.0},
-                          {1.0, 1, 0.0, 3, 2.0}};
+                          {1.0, 1, 3.0, 0, 2.0}, {1.0, 1, 0.0, 3, 2.0}};
     for (const Case& c : cases) {
         for (unsigned seed : {1u, 2u, 3u}) {
             Scene scene;
