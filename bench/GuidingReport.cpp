@@ -27,7 +27,7 @@ constexpr double kSettling = 2.0;
 // A knocked run: tracked this long before the knock and watched this long after it.
 constexpr double kBeforeKnock = 30.0;
 constexpr double kAfterKnock = 60.0;
-constexpr double kKnocks[] = {6.0, 10.0, 13.0, 20.0, 40.0};
+constexpr double kKnocks[] = {6.0, 10.0, 13.0, 20.0, 30.0, 40.0};
 
 struct Scene {
     std::string name;
