@@ -15,6 +15,12 @@
 // can be read; without a disc for three seconds guiding gives up, and so it does when the
 // limbs are not found again within ten seconds while the disc is in view.
 //
+// With the camera turned off the mount's axes, each axis is corrected for its own
+// command's part of the two limbs' readings, split by the calibrated picture motions. A
+// reading that leaves the drift's line for fewer frames than a knock lasts is a gust: it
+// is neither corrected nor averaged, and the drift is taken from the line only once its
+// slope is sure against the readings' scatter.
+//
 // A correction is judged against the scatter of the readings before and after it. One
 // that moves the picture the wrong way clearly, or twice in a row, is followed by a test:
 // a pulse of known length towards the reference; only when the test too moves the
