@@ -102,6 +102,30 @@ TEST_F(PreciseLoop, HoldsTheLimbsToAFractionOfAPixelWithALateBox)
     EXPECT_TRUE(m_guiding->Tracking());
 }
 
+// A camera turned off the mount's axes: the calibration measures the turn, and each axis
+// is corrected for its own command's part of the readings, so neither chases the other.
+TEST_F(PreciseLoop, HoldsTheLimbsWithTheCameraTurnedOffTheAxes)
+{
+    for (double turn : {30.0, 45.0}) {
+        ObservatoryOptions options;
+        options.mount.backlash = 2.0;
+        options.mount.turnDegrees = turn;
+        Start(options, true);
+        const double from = Now() + 10.0;
+        m_guiding->Run(60.0);
+
+        const GuidingFigures figures = MeasureGuiding(m_guiding->TrackedFrames(), from);
+        EXPECT_LE(figures.rmsX, 0.5) << turn;
+        EXPECT_LE(figures.rmsY, 0.5) << turn;
+        EXPECT_LE(figures.largestX, 1.5) << turn;
+        EXPECT_LE(figures.largestY, 1.5) << turn;
+        const CommandActivity activity = MeasureCommandActivity(m_guiding->Observatory().Box().Received(), from);
+        EXPECT_EQ(activity.reversals, 0) << turn;
+        EXPECT_FALSE(BoxShown(kRunawayBoxText)) << turn;
+        EXPECT_TRUE(m_guiding->Tracking()) << turn;
+    }
+}
+
 // A box that runs one command at a time, and "추적 설정" says so: at 2 px/s of drift
 // and a diagonal knock, one axis is corrected at a time and both limbs are held.
 TEST_F(PreciseLoop, HoldsTheLimbsOnABoxThatRunsOneCommandAtATime)
