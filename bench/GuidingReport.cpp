@@ -366,7 +366,8 @@ void PrintCalibrationTable(const ReportOptions& report, const QRegularExpression
             std::printf("| %s | refused: %s | | | | | | |\n", calibration.name.c_str(), result.message.c_str());
             continue;
         }
-        const double worst = std::max(std::abs(result.raRate - scene.guideRate), std::abs(result.decRate - scene.guideRate));
+        const double worst =
+            std::max(std::abs(result.raRate - scene.guideRate), std::abs(result.decRate - scene.guideRate));
         std::printf("| %s | succeeded | %s | %s | %s | %s | %s | %s |\n", calibration.name.c_str(),
                     Figure(result.raRate, 2).c_str(), Figure(result.decRate, 2).c_str(),
                     Figure(100.0 * worst / scene.guideRate, 1).c_str(),

@@ -314,8 +314,9 @@ bool CPreciseGuider::Gusting(Axis& axis, double time, double disturbance) const
 {
     const CDriftLine& line = axis.line;
     const std::optional<double> slope = line.Slope();
-    const bool off = line.Weight() >= kMinFitWeight && slope &&
-                     std::abs(disturbance - line.ValueAt(time, *slope)) > std::max(kGustOffLine, kFitJumpScatter * axis.noise);
+    const double limit = std::max(kGustOffLine, kFitJumpScatter * axis.noise);
+    const bool off =
+        line.Weight() >= kMinFitWeight && slope && std::abs(disturbance - line.ValueAt(time, *slope)) > limit;
     axis.gusting = off ? axis.gusting + 1 : 0;
     return axis.gusting > 0 && axis.gusting < kGustFrames;
 }
