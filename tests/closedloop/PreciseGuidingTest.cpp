@@ -191,19 +191,28 @@ TEST_F(PreciseLoop, ComesBackFromAKnockBeyondTheSearch)
     EXPECT_TRUE(m_guiding->Tracking());
 }
 
-// The default mode keeps the tracker's own commands; it only tells the loss, once.
+// The default mode keeps the tracker's own commands; it only tells the loss, once, for
+// a jump the search cannot follow in any direction, and its guard takes it for a knock.
 TEST_F(PreciseLoop, TheDefaultModeTellsALostLimbOnce)
 {
-    Start(ObservatoryOptions{}, false, GuidingSettings{});
-    m_guiding->Run(5.0);
-    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostText), 0);
-    const double knockedAt = Now();
-    m_guiding->Knock(20.0, 0.0);
-    m_guiding->Run(5.0);
-    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostDefaultText, knockedAt), 1);
-    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText), 0);
-    static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));
-    EXPECT_TRUE(partsReadout.match(m_guiding->TrackShiftText()).hasMatch());
+    struct Jump {
+        double x, y;
+    };
+    for (const Jump jump : {Jump{20.0, 0.0}, Jump{18.0, 0.0}, Jump{0.0, -25.0}, Jump{30.0, 30.0}, Jump{-22.0, 18.0}}) {
+        const std::string what = std::to_string(jump.x) + ", " + std::to_string(jump.y);
+        Start(ObservatoryOptions{}, false, GuidingSettings{});
+        m_guiding->Run(5.0);
+        EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostText), 0) << what;
+        const double knockedAt = Now();
+        m_guiding->Knock(jump.x, jump.y);
+        m_guiding->Run(5.0);
+        EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostDefaultText, knockedAt), 1) << what;
+        EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText), 0) << what;
+        EXPECT_TRUE(m_guiding->Tracking()) << what;
+        EXPECT_FALSE(BoxShown(kRunawayBoxText)) << what;
+        static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));
+        EXPECT_TRUE(partsReadout.match(m_guiding->TrackShiftText()).hasMatch()) << what;
+    }
 }
 
 // Every way tracking can end while a timed correction runs leaves the mount stopped.
