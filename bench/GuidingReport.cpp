@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,7 +27,7 @@ constexpr double kSettling = 2.0;
 // A knocked run: tracked this long before the knock and watched this long after it.
 constexpr double kBeforeKnock = 30.0;
 constexpr double kAfterKnock = 60.0;
-constexpr double kKnocks[] = {6.0, 10.0, 13.0, 20.0, 40.0};
+constexpr double kKnocks[] = {6.0, 10.0, 13.0, 20.0, 30.0, 40.0};
 
 struct Scene {
     std::string name;
@@ -36,7 +39,16 @@ struct Scene {
     double backlash = 2.0;  // pixels of play per axis
     int averageFrames = 0;  // frames the precise mode averages; 0: the report's
     BoxKind box = BoxKind::BothAxes;  // the box's kind, and 추적 설정 says so
+    double gust = 0.0;  // pixels a gust throws the picture
+    double turn = 0.0;  // the camera's turn from upright, degrees
+    std::uint32_t seed = 1;  // of the seeing and the gusts
+    double sunRadius = 90.0;  // pixels; the frame is 320 x 240
 };
+
+std::string Named(const std::string& name, std::uint32_t seed)
+{
+    return seed == 1 ? name : name + " seed " + std::to_string(seed);
+}
 
 std::vector<Scene> Scenes()
 {
@@ -67,18 +79,48 @@ std::vector<Scene> Scenes()
         scene.seeing = seeing;
         scenes.push_back(scene);
     }
-    for (double seeing : {1.0, 2.0}) {
-        Scene scene = base;
-        scene.name = "seeing " + QString::number(seeing).toStdString() + " average 5";
-        scene.seeing = seeing;
-        scene.averageFrames = 5;
-        scenes.push_back(scene);
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        for (double seeing : {1.0, 2.0}) {
+            for (int average : {0, 5}) {
+                if (seed == 1 && average == 0)
+                    continue;  // the seeing rows above
+                Scene scene = base;
+                const std::string averaged = average > 0 ? " average " + std::to_string(average) : "";
+                scene.name = Named("seeing " + QString::number(seeing).toStdString() + averaged, seed);
+                scene.seeing = seeing;
+                scene.averageFrames = average;
+                scene.seed = seed;
+                scenes.push_back(scene);
+            }
+        }
     }
-    Scene late = base;
-    late.name = "latency 3 seeing 1";
-    late.latencyFrames = 3;
-    late.seeing = 1.0;
-    scenes.push_back(late);
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        Scene late = base;
+        late.name = Named("latency 3 seeing 1", seed);
+        late.latencyFrames = 3;
+        late.seeing = 1.0;
+        late.seed = seed;
+        scenes.push_back(late);
+    }
+    for (double gust : {1.0, 2.0, 3.0, 4.0}) {
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+            Scene scene = base;
+            scene.name = Named("gust " + QString::number(gust).toStdString(), seed);
+            scene.gust = gust;
+            scene.seed = seed;
+            scenes.push_back(scene);
+        }
+    }
+    for (double turn : {30.0, 45.0}) {
+        for (double seeing : {0.0, 1.0}) {
+            Scene scene = base;
+            scene.name = "turned " + QString::number(turn).toStdString() +
+                         (seeing > 0.0 ? " seeing " + QString::number(seeing).toStdString() : std::string());
+            scene.turn = turn;
+            scene.seeing = seeing;
+            scenes.push_back(scene);
+        }
+    }
     Scene oneCommand = base;
     oneCommand.name = "one-command box drift 2";
     oneCommand.driftX = 2.0;
@@ -103,6 +145,11 @@ ObservatoryOptions OptionsFor(const Scene& scene)
     options.mount.guideRate = scene.guideRate;
     options.mount.jitterSigma = scene.seeing;
     options.mount.backlash = scene.backlash;
+    options.mount.gust = scene.gust;
+    options.mount.turnDegrees = scene.turn;
+    options.mount.jitterSeed = scene.seed;
+    options.seed = scene.seed;
+    options.sun.radius = scene.sunRadius;
     options.commandLatency = scene.latencyFrames * CSteppedGuiding::kFrameInterval;
     options.boxOneAtATime = scene.box == BoxKind::OneAtATime;
     return options;
@@ -222,7 +269,11 @@ void PrintHoldTable(const ReportOptions& report, const QRegularExpression& filte
                 "reversals: motions opposite to the axis's last, begun within %.0f s of its "
                 "end; lost-limb frames: readouts showing 15 or -15; tracking: still on at the "
                 "end (no: a guard stopped it). Rows naming an average set the precise mode's; "
-                "the one-command box runs one command at a time and 추적 설정 says so.\n\n",
+                "the one-command box runs one command at a time and 추적 설정 says so; a gust "
+                "throws the picture that many px in a random direction for 3 frames, at random "
+                "moments and often on the frame after an axis stops; turned: the camera turned "
+                "that many degrees off the axes; seed: another draw of the seeing, gusts and "
+                "picture noise.\n\n",
                 report.minutes, CSteppedGuiding::kFrameInterval * 1000.0, kSettling,
                 CSteppedGuiding::kFrameInterval * 1000.0, report.averageFrames,
                 report.givenRates ? "given the scene's guide rate on both axes"
@@ -263,6 +314,66 @@ void PrintKnockTable(const ReportOptions& report, const QRegularExpression& filt
             PrintRow(name, KnockCells(dx, dy, GuidingMode::Default, report),
                      KnockCells(dx, dy, GuidingMode::Precise, report));
         }
+    }
+}
+
+struct CalibrationScene {
+    std::string name;
+    double seeing = 0.0;
+    std::uint32_t seed = 1;
+    double sunRadius = 90.0;
+    double turn = 0.0;
+};
+
+std::vector<CalibrationScene> CalibrationScenes()
+{
+    std::vector<CalibrationScene> scenes{{"calibration"}};
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u})
+        scenes.push_back({Named("calibration seeing 2", seed), 2.0, seed});
+    scenes.push_back({"calibration turned 30", 0.0, 1, 90.0, 30.0});
+    scenes.push_back({"calibration overfilling", 0.0, 1, 180.0});
+    for (std::uint32_t seed : {1u, 2u, 3u})
+        scenes.push_back({Named("calibration overfilling seeing 2", seed), 2.0, seed, 180.0});
+    return scenes;
+}
+
+void PrintCalibrationTable(const ReportOptions& report, const QRegularExpression& filter)
+{
+    std::printf("\nCalibration (방향 보정) at the base scene's drift and 10 px/s guide rate on both "
+                "axes, 2 px of play: the rates it measured, the larger error of the two against "
+                "the truth, the uncertainty it gave (one standard deviation, as a share of the "
+                "rate) and whether it warned (past %.0f %%). Overfilling: a disc of radius 180 px "
+                "in the 320 x 240 frame.\n\n",
+                kRateUncertaintyWarning * 100.0);
+    std::printf("| scene | outcome | RA rate (px/s) | DEC rate (px/s) | error (%%) | uncertainty (%%) | "
+                "warned | camera angle (°) |\n|---|---|---:|---:|---:|---:|---|---:|\n");
+    for (const CalibrationScene& calibration : CalibrationScenes()) {
+        if (!filter.match(QString::fromStdString(calibration.name)).hasMatch())
+            continue;
+        Scene scene{calibration.name};
+        scene.seeing = calibration.seeing;
+        scene.seed = calibration.seed;
+        scene.sunRadius = calibration.sunRadius;
+        scene.turn = calibration.turn;
+        CSteppedGuiding guiding(OptionsFor(scene), report.panel);
+        std::string error;
+        if (!guiding.Start(&error)) {
+            std::printf("| %s | %s | | | | | | |\n", calibration.name.c_str(), error.c_str());
+            continue;
+        }
+        const CalibrationResult result = guiding.Calibrate();
+        if (result.outcome != CalibrationOutcome::Succeeded) {
+            std::printf("| %s | refused: %s | | | | | | |\n", calibration.name.c_str(), result.message.c_str());
+            continue;
+        }
+        const double worst =
+            std::max(std::abs(result.raRate - scene.guideRate), std::abs(result.decRate - scene.guideRate));
+        std::printf("| %s | succeeded | %s | %s | %s | %s | %s | %s |\n", calibration.name.c_str(),
+                    Figure(result.raRate, 2).c_str(), Figure(result.decRate, 2).c_str(),
+                    Figure(100.0 * worst / scene.guideRate, 1).c_str(),
+                    Figure(100.0 * result.rateUncertainty, 1).c_str(), result.rateWarning ? "yes" : "no",
+                    Figure(result.cameraAngle, 1).c_str());
+        std::fflush(stdout);
     }
 }
 
@@ -321,5 +432,6 @@ int main(int argc, char** argv)
 
     PrintHoldTable(report, filter);
     PrintKnockTable(report, filter);
+    PrintCalibrationTable(report, filter);
     return 0;
 }

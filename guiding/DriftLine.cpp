@@ -37,6 +37,14 @@ std::optional<double> CDriftLine::Slope() const
     return (m_weight * m_sumTV - m_sumT * m_sumV) / spread;
 }
 
+std::optional<double> CDriftLine::SlopeScatter(double scatter) const
+{
+    const double spread = Spread();
+    if (!(spread > 0.0))
+        return std::nullopt;
+    return scatter * std::sqrt(m_weight / spread);
+}
+
 double CDriftLine::ValueAt(double time, double slope) const
 {
     return (m_sumV - slope * m_sumT) / m_weight + slope * (time - m_origin);

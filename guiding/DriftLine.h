@@ -22,6 +22,9 @@ public:
     // The least-squares slope, value per second; none while the readings' times do not
     // spread (fewer than two distinct ones).
     std::optional<double> Slope() const;
+    // How far that slope may be off (one standard deviation), value per second, for
+    // readings that scatter by scatter about the line; none while there is no slope.
+    std::optional<double> SlopeScatter(double scatter) const;
     // The value at time on the line of the given slope through the readings' weighted
     // centre. Only for a line with readings.
     double ValueAt(double time, double slope) const;

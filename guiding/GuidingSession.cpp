@@ -1,5 +1,6 @@
 #include "guiding/GuidingSession.h"
 
+#include "guiding/GuideLogFormat.h"
 #include "tracking/ShiftSearch.h"
 
 #include <chrono>
@@ -88,7 +89,7 @@ void CGuidingSession::Watch(double now, const TrackingStore& store)
     if (m_settings.mode == GuidingMode::Precise && !m_precise)
         m_answer.events.Add(SessionEvent::RatesNeeded);
     if (m_precise)
-        m_tracking.Start(now, m_directions, m_rates, m_settings.averageFrames, m_settings.box);
+        m_tracking.Start(now, m_directions, m_rates, m_settings.averageFrames, m_settings.box, m_angles);
 }
 
 void CGuidingSession::GuideByDefault(double now, const TrackingStore& store, int shiftW, int shiftH,
@@ -223,6 +224,8 @@ void CGuidingSession::DriveCalibration(std::optional<MotionCommand> command)
     }
     m_directions = m_lastCalibration.directions;
     m_rates = GuideRates{m_lastCalibration.raRate, m_lastCalibration.decRate};
+    const MountCalibration figures = MountCalibrationOf(m_lastCalibration);
+    m_angles = GuideAngles{figures.xAngle, figures.yAngle};
     m_answer.events.Add(SessionEvent::CalibrationDone);
 }
 

@@ -86,6 +86,11 @@ public:
     const GuidingSettings& Settings() const { return m_settings; }
     void SetRates(const GuideRates& rates);
     const GuideRates& Rates() const { return m_rates; }
+    // The directions of the West and North commands' picture motions, as the last
+    // calibration kept them: the precise mode splits a turned camera's readings by them.
+    // A successful calibration sets them too.
+    void SetAngles(const std::optional<GuideAngles>& angles) { m_angles = angles; }
+    const std::optional<GuideAngles>& Angles() const { return m_angles; }
 
     // One tracked frame: the tracker's shifts, its chosen correction and its store.
     const SessionAnswer& OnTrackedFrame(double now, const TrackingStore& store, int shiftW, int shiftH,
@@ -143,6 +148,7 @@ private:
     GuidingDirections m_directions;
     GuidingSettings m_settings;
     GuideRates m_rates;
+    std::optional<GuideAngles> m_angles;
     CFrameWatchdog m_watchdog;
     CRunawayGuard m_guard;
     CPreciseTracking m_tracking;

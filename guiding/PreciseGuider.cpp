@@ -13,10 +13,16 @@ constexpr double kNoDrift = 0.05;
 // again when a reading leaves it by more than this many pixels: the tube was knocked.
 constexpr double kMinFitWeight = 5.0;
 constexpr double kMinFitSpan = 1.0;
+// The slope is taken for the drift once it may be off by no more than this, px/s.
+constexpr double kSureDrift = 0.1;
 constexpr double kFitJump = 3.0;
 constexpr double kFitJumpScatter = 5.0;
 // Readings off the line for fewer frames in a row than this are a gust, left out of it.
 constexpr int kGustFrames = 4;
+// Off the line by more than this many pixels (or kFitJumpScatter times the scatter), a
+// reading is a gust until it lasts: neither corrected nor averaged. In steady air a gust
+// of a pixel or two would otherwise start a correction the next frame undoes.
+constexpr double kGustOffLine = 0.6;
 // Once the readings' own scatter exceeds this (pixels, after the average), the error is
 // read off the drift's line rather than the last frames: seeing shakes the picture, not
 // the mount, and the line runs through many seconds of it.
@@ -94,10 +100,11 @@ void GuideCommands::Add(MotionCommand command)
 CPreciseGuider::CPreciseGuider(const PreciseTiming& timing) : m_timing(timing) {}
 
 void CPreciseGuider::Start(double time, const GuidingDirections& directions, const GuideRates& rates,
-                           int averageFrames, BoxKind box)
+                           int averageFrames, BoxKind box, const std::optional<GuideAngles>& angles)
 {
     m_box = box;
     const GuidingDirections used = IsValid(directions) ? directions : GuidingDirections{};
+    m_axes = angles ? CCorrectionAxes(used, *angles) : CCorrectionAxes();
     m_columns = Axis{};
     m_rows = Axis{};
     m_columns.plus = used.columns;
@@ -223,21 +230,23 @@ void CPreciseGuider::CorrectAxes(double time, AxisError columns, AxisError rows,
     const bool holdRows = farColumns && !(farRows && !columnsFirst);
     m_columns.lastError = columns.error;
     m_rows.lastError = rows.error;
+    // Each axis is corrected for its own command's part of the reading.
+    const AxisParts parts = m_axes.Split(columns.error, rows.error);
     bool startColumns = false;
     bool startRows = false;
     if (m_box == BoxKind::OneAtATime) {
         // An axis waits while the other's command runs, and the farther is read first: a
         // second command would end the first.
         if (columnsFirst) {
-            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, columns.error);
-            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, rows.error);
+            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, parts.columns);
+            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, parts.rows);
         } else {
-            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, rows.error);
-            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, columns.error);
+            startRows = !holdRows && !m_columns.pulsing && Update(m_rows, time, parts.rows);
+            startColumns = !holdColumns && !m_rows.pulsing && Update(m_columns, time, parts.columns);
         }
     } else {
-        startColumns = !holdColumns && Update(m_columns, time, columns.error);
-        startRows = !holdRows && Update(m_rows, time, rows.error);
+        startColumns = !holdColumns && Update(m_columns, time, parts.columns);
+        startRows = !holdRows && Update(m_rows, time, parts.rows);
     }
     if (m_event == PreciseEvent::Runaway) {
         m_columns.pulsing = m_rows.pulsing = false;
@@ -260,7 +269,8 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
         LearnLatency(axis, time, error);
         return false;
     }
-    Sample(axis, time, error);
+    if (!Sample(axis, time, error))
+        return false;
     if (axis.count < std::max(m_average, kMinSamples))
         return false;
     const Estimate estimate = EstimateError(axis, time);
@@ -280,8 +290,10 @@ bool CPreciseGuider::Update(Axis& axis, double time, double error)
 }
 
 // The reading joins the frames averaged, the scatter and the drift's line.
-void CPreciseGuider::Sample(Axis& axis, double time, double error) const
+bool CPreciseGuider::Sample(Axis& axis, double time, double error) const
 {
+    if (Gusting(axis, time, error + axis.corrected))
+        return false;
     if (axis.count > 0) {
         // A knock is a step, not scatter: one frame's jump counts only so far.
         // The first steps are each given their full share, so the scatter is known early.
@@ -295,6 +307,18 @@ void CPreciseGuider::Sample(Axis& axis, double time, double error) const
     axis.sampleTimes[axis.count % kMaxAverageFrames] = time;
     ++axis.count;
     FollowDrift(axis, time, error + axis.corrected);
+    return true;
+}
+
+bool CPreciseGuider::Gusting(Axis& axis, double time, double disturbance) const
+{
+    const CDriftLine& line = axis.line;
+    const std::optional<double> slope = line.Slope();
+    const double limit = std::max(kGustOffLine, kFitJumpScatter * axis.noise);
+    const bool off =
+        line.Weight() >= kMinFitWeight && slope && std::abs(disturbance - line.ValueAt(time, *slope)) > limit;
+    axis.gusting = off ? axis.gusting + 1 : 0;
+    return axis.gusting > 0 && axis.gusting < kGustFrames;
 }
 
 void CPreciseGuider::FollowDrift(Axis& axis, double time, double disturbance) const
@@ -315,8 +339,12 @@ void CPreciseGuider::FollowDrift(Axis& axis, double time, double disturbance) co
     if (line.Empty())
         axis.offLine = 0;
     line.Add(time, disturbance);
+    // Under seeing a short line's slope is mostly the shake: the drift known before is
+    // kept until the line's slope is sure.
     const std::optional<double> drift = line.Slope();
-    if (line.Weight() >= kMinFitWeight && drift && line.Span(time) >= kMinFitSpan) {
+    const std::optional<double> unsure = line.SlopeScatter(axis.noise);
+    if (line.Weight() >= kMinFitWeight && drift && line.Span(time) >= kMinFitSpan && unsure &&
+        *unsure <= kSureDrift) {
         axis.drift = *drift;
         axis.driftKnown = true;
     }

@@ -15,6 +15,12 @@
 // can be read; without a disc for three seconds guiding gives up, and so it does when the
 // limbs are not found again within ten seconds while the disc is in view.
 //
+// With the camera turned off the mount's axes, each axis is corrected for its own
+// command's part of the two limbs' readings, split by the calibrated picture motions. A
+// reading that leaves the drift's line for fewer frames than a knock lasts is a gust: it
+// is neither corrected nor averaged, and the drift is taken from the line only once its
+// slope is sure against the readings' scatter.
+//
 // A correction is judged against the scatter of the readings before and after it. One
 // that moves the picture the wrong way clearly, or twice in a row, is followed by a test:
 // a pulse of known length towards the reference; only when the test too moves the
@@ -25,6 +31,7 @@
 // when it asks, the disc's centre; it answers the commands to send, and when its next
 // STOP is due.
 #include "guiding/BacklashEstimate.h"
+#include "guiding/CorrectionAxes.h"
 #include "guiding/DriftLine.h"
 #include "guiding/GuidingDirections.h"
 #include "guiding/GuidingSettings.h"
@@ -74,9 +81,11 @@ public:
     const PreciseTiming& Timing() const { return m_timing; }
 
     // Guiding begins with these directions, calibrated rates, seeing average (frames) and
-    // kind of box.
+    // kind of box, and the calibrated picture motions of the West and North commands when
+    // known: with them a turned camera's readings are split between the axes.
     void Start(double time, const GuidingDirections& directions, const GuideRates& rates,
-               int averageFrames, BoxKind box = BoxKind::BothAxes);
+               int averageFrames, BoxKind box = BoxKind::BothAxes,
+               const std::optional<GuideAngles>& angles = std::nullopt);
     bool Running() const { return m_running; }
 
     // A tracked frame, with the disc's centre when DiscWanted asked for it and it was found.
@@ -117,6 +126,7 @@ private:
         double corrected = 0.0;
         CDriftLine line{kDriftMemory};
         int offLine = 0;  // readings in a row far off the line, not yet taken into it
+        int gusting = 0;  // readings in a row set aside as a gust
         double drift = 0.0;
         bool driftKnown = false;
         // What the box's delay and the blind time after each correction add on the drift's
@@ -163,7 +173,9 @@ private:
     void CorrectAxes(double time, AxisError columns, AxisError rows, GuideCommands& commands);
     // A reading of one axis; true when a correction starts now.
     bool Update(Axis& axis, double time, double error);
-    void Sample(Axis& axis, double time, double error) const;
+    // False when the reading is set aside as a gust.
+    bool Sample(Axis& axis, double time, double error) const;
+    bool Gusting(Axis& axis, double time, double disturbance) const;
     void FollowDrift(Axis& axis, double time, double disturbance) const;
     Estimate EstimateError(const Axis& axis, double time) const;
     RestReading ReadRest(const Axis& axis, double time) const;
@@ -179,6 +191,7 @@ private:
     PreciseTiming m_timing;
     Axis m_columns;
     Axis m_rows;
+    CCorrectionAxes m_axes;
     int m_average = 1;
     BoxKind m_box = BoxKind::BothAxes;
     // The box's delay, one for both axes, from the frames that catch a correction half done.

@@ -39,9 +39,9 @@ void CPreciseTracking::TakeReferences(const TrackingStore& store)
 }
 
 void CPreciseTracking::Start(double now, const GuidingDirections& directions, const GuideRates& rates,
-                             int averageFrames, BoxKind box)
+                             int averageFrames, BoxKind box, const std::optional<GuideAngles>& angles)
 {
-    m_guider.Start(now, directions, rates, averageFrames, box);
+    m_guider.Start(now, directions, rates, averageFrames, box, angles);
 }
 
 GuideCommands CPreciseTracking::OnFrame(const TrackingStore& store, double now)

@@ -18,7 +18,7 @@ public:
     void TakeReferences(const TrackingStore& store);
     // The precise mode guides from now on.
     void Start(double now, const GuidingDirections& directions, const GuideRates& rates, int averageFrames,
-               BoxKind box = BoxKind::BothAxes);
+               BoxKind box = BoxKind::BothAxes, const std::optional<GuideAngles>& angles = std::nullopt);
 
     GuideCommands OnFrame(const TrackingStore& store, double now);
 

@@ -15,8 +15,14 @@ struct MountParameters {
     double driftX = 0.6;      // pixels per second along the columns
     double driftY = 0.3;      // pixels per second along the rows (counted from the bottom)
     CameraOrientation camera;  // how the axis motions show in the picture
+    // A further turn of the camera, degrees counter-clockwise, off the quarter turns:
+    // each axis's motion then moves the picture along both the columns and the rows.
+    double turnDegrees = 0.0;
     double jitterSigma = 0.0; // seeing: standard deviation of the shake, pixels; 0 for none
     std::uint32_t jitterSeed = 1;
+    // Gusts: now and then, and often on the frame after an axis stops, the picture is
+    // thrown this many pixels in a random direction for a few frames. 0 for none.
+    double gust = 0.0;
     // The play between each axis's motor and the tube, pixels of axis motion: after a
     // reversal the motor turns this far before the tube follows. 0 for none.
     double backlash = 0.0;
@@ -65,8 +71,14 @@ private:
     };
 
     MountParameters m_parameters;
-    PictureStep m_raStep;  // the picture's motion per pixel of RA+, and of DEC+
-    PictureStep m_decStep;
+    struct Motion {
+        double columns = 0.0;
+        double rows = 0.0;
+    };
+    void Gust();
+
+    Motion m_raStep;  // the picture's motion per pixel of RA+, and of DEC+
+    Motion m_decStep;
     Axis m_ra;
     Axis m_dec;
     double m_x = 0.0;
@@ -75,4 +87,8 @@ private:
     double m_jitterY = 0.0;
     std::mt19937 m_random;
     std::normal_distribution<double> m_normal;
+    std::uniform_real_distribution<double> m_uniform;
+    int m_gustFrames = 0;  // frames the gust still throws the picture
+    Motion m_gustThrow;
+    bool m_stopped = false;  // an axis stopped since the last frame
 };

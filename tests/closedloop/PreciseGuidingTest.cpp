@@ -102,6 +102,30 @@ TEST_F(PreciseLoop, HoldsTheLimbsToAFractionOfAPixelWithALateBox)
     EXPECT_TRUE(m_guiding->Tracking());
 }
 
+// A camera turned off the mount's axes: the calibration measures the turn, and each axis
+// is corrected for its own command's part of the readings, so neither chases the other.
+TEST_F(PreciseLoop, HoldsTheLimbsWithTheCameraTurnedOffTheAxes)
+{
+    for (double turn : {30.0, 45.0}) {
+        ObservatoryOptions options;
+        options.mount.backlash = 2.0;
+        options.mount.turnDegrees = turn;
+        Start(options, true);
+        const double from = Now() + 10.0;
+        m_guiding->Run(60.0);
+
+        const GuidingFigures figures = MeasureGuiding(m_guiding->TrackedFrames(), from);
+        EXPECT_LE(figures.rmsX, 0.5) << turn;
+        EXPECT_LE(figures.rmsY, 0.5) << turn;
+        EXPECT_LE(figures.largestX, 1.5) << turn;
+        EXPECT_LE(figures.largestY, 1.5) << turn;
+        const CommandActivity activity = MeasureCommandActivity(m_guiding->Observatory().Box().Received(), from);
+        EXPECT_EQ(activity.reversals, 0) << turn;
+        EXPECT_FALSE(BoxShown(kRunawayBoxText)) << turn;
+        EXPECT_TRUE(m_guiding->Tracking()) << turn;
+    }
+}
+
 // A box that runs one command at a time, and "추적 설정" says so: at 2 px/s of drift
 // and a diagonal knock, one axis is corrected at a time and both limbs are held.
 TEST_F(PreciseLoop, HoldsTheLimbsOnABoxThatRunsOneCommandAtATime)
@@ -167,19 +191,28 @@ TEST_F(PreciseLoop, ComesBackFromAKnockBeyondTheSearch)
     EXPECT_TRUE(m_guiding->Tracking());
 }
 
-// The default mode keeps the tracker's own commands; it only tells the loss, once.
+// The default mode keeps the tracker's own commands; it only tells the loss, once, for
+// a jump the search cannot follow in any direction, and its guard takes it for a knock.
 TEST_F(PreciseLoop, TheDefaultModeTellsALostLimbOnce)
 {
-    Start(ObservatoryOptions{}, false, GuidingSettings{});
-    m_guiding->Run(5.0);
-    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostText), 0);
-    const double knockedAt = Now();
-    m_guiding->Knock(20.0, 0.0);
-    m_guiding->Run(5.0);
-    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostDefaultText, knockedAt), 1);
-    EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText), 0);
-    static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));
-    EXPECT_TRUE(partsReadout.match(m_guiding->TrackShiftText()).hasMatch());
+    struct Jump {
+        double x, y;
+    };
+    for (const Jump jump : {Jump{20.0, 0.0}, Jump{18.0, 0.0}, Jump{0.0, -25.0}, Jump{30.0, 30.0}, Jump{-22.0, 18.0}}) {
+        const std::string what = std::to_string(jump.x) + ", " + std::to_string(jump.y);
+        Start(ObservatoryOptions{}, false, GuidingSettings{});
+        m_guiding->Run(5.0);
+        EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostText), 0) << what;
+        const double knockedAt = Now();
+        m_guiding->Knock(jump.x, jump.y);
+        m_guiding->Run(5.0);
+        EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostDefaultText, knockedAt), 1) << what;
+        EXPECT_EQ(m_guiding->CountStatusLines(kLimbLostPreciseText), 0) << what;
+        EXPECT_TRUE(m_guiding->Tracking()) << what;
+        EXPECT_FALSE(BoxShown(kRunawayBoxText)) << what;
+        static const QRegularExpression partsReadout(QStringLiteral("^RA방향-?\\d+ DEC방향-?\\d+$"));
+        EXPECT_TRUE(partsReadout.match(m_guiding->TrackShiftText()).hasMatch()) << what;
+    }
 }
 
 // Every way tracking can end while a timed correction runs leaves the mount stopped.
@@ -201,7 +234,9 @@ TEST_F(PreciseLoop, EveryWayOutOfACorrectionEndsWithStop)
         Start(ObservatoryOptions{}, false);
         m_guiding->Run(5.0);
         m_guiding->Knock(10.0, 0.0);
-        m_guiding->Step();
+        // A jump is corrected once it has lasted longer than a gust: a few frames.
+        for (int frame = 0; frame < 5 && !m_guiding->Panel().NextGuidingDeadline(); ++frame)
+            m_guiding->Step();
         ASSERT_TRUE(m_guiding->Panel().NextGuidingDeadline().has_value()) << way.name;
         ASSERT_FALSE(MountStill()) << way.name;
         way.end(*m_guiding);

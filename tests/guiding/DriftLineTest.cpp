@@ -17,6 +17,9 @@ struct Reading {
 struct Fit {
     double slope;
     double valueAtLast;
+    // The slope's standard deviation for readings of unit scatter:
+    // 1 / sqrt(sum of w (t - mean t)^2) over the weights' sum.
+    double slopeScatter;
 };
 
 // Times from the first reading, so that the sums stay exact enough to judge by.
@@ -35,7 +38,12 @@ Fit FitFromScratch(const std::vector<Reading>& readings, double memory)
         tv += weight * time * r.value;
     }
     const double slope = (w * tv - t * v) / (w * tt - t * t);
-    return {slope, (v - slope * t) / w + slope * last};
+    double spread = 0.0;
+    for (const Reading& r : readings) {
+        const double time = r.time - first;
+        spread += std::exp(-(last - time) / memory) * (time - t / w) * (time - t / w);
+    }
+    return {slope, (v - slope * t) / w + slope * last, 1.0 / std::sqrt(spread)};
 }
 
 CDriftLine LineThrough(const std::vector<Reading>& readings, double memory)
@@ -66,6 +74,9 @@ TEST_P(DriftLineFit, MatchesTheWeightedFit)
     EXPECT_NEAR(*line.Slope(), expected.slope, 1e-9);
     EXPECT_NEAR(line.ValueAt(last, *line.Slope()), expected.valueAtLast, 1e-9);
     EXPECT_DOUBLE_EQ(line.Span(last), last - c.readings.front().time);
+    const double scatter = 0.8;
+    ASSERT_TRUE(line.SlopeScatter(scatter));
+    EXPECT_NEAR(*line.SlopeScatter(scatter), scatter * expected.slopeScatter, 1e-9 * scatter * expected.slopeScatter);
 }
 
 std::vector<Reading> Straight(double from, double step, int count, double value, double slope)
@@ -104,6 +115,7 @@ TEST(DriftLine, ForgetsByAgeAndStartsAgainFromItsNextReading)
     EXPECT_FALSE(line.Slope()) << "one time fixes no slope";
     line.Add(1.0, 0.7);
     EXPECT_FALSE(line.Slope()) << "two readings at one time fix none either";
+    EXPECT_FALSE(line.SlopeScatter(1.0));
     line.Forget(21.0);
     EXPECT_NEAR(line.Weight(), 2.0 * std::exp(-1.0), 1e-12);
 

@@ -230,10 +230,12 @@ TEST_F(GuidingSessionTest, PreciseGivingUpEndsTheSession)
     ExpectOneClosedSession();
 }
 
-// A calibration cancelled before its end leaves the directions and rates as they were.
+// A calibration cancelled before its end leaves the directions, rates and angles as they
+// were.
 TEST_F(GuidingSessionTest, CalibrationCancelledKeepsTheDirections)
 {
     m_session.SetDirections(PresetDirections(DirectionsPreset::RaReversed));
+    m_session.SetAngles(GuideAngles{30.0, -60.0});
     m_session.StartCalibration(m_now, 1900.0);
     ASSERT_TRUE(m_session.Calibration().Running());
     const SessionEvents events = m_session.CancelCalibration().events;
@@ -242,6 +244,9 @@ TEST_F(GuidingSessionTest, CalibrationCancelledKeepsTheDirections)
     EXPECT_FALSE(m_session.Calibration().Running());
     EXPECT_EQ(m_session.LastCalibration().outcome, CalibrationOutcome::Cancelled);
     EXPECT_EQ(m_session.Directions(), PresetDirections(DirectionsPreset::RaReversed));
+    ASSERT_TRUE(m_session.Angles());
+    EXPECT_EQ(m_session.Angles()->west, 30.0);
+    EXPECT_EQ(m_session.Angles()->north, -60.0);
     EXPECT_FALSE(m_sink.MotionMayBeInForce());
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,16 @@ struct Scene {
     double gust = 0.0;
     unsigned seed = 7;
     BoxKind box = BoxKind::BothAxes;  // the box's kind, and the guider is told it
+    double turn = 0.0;  // the camera's turn from upright, degrees counter-clockwise
 };
 
 TelescopeSetup TelescopeOf(const Scene& scene)
 {
     TelescopeSetup setup;
-    setup.raPlus = {scene.reversedColumns ? scene.rate : -scene.rate, 0.0};
-    setup.decPlus = {0.0, -scene.rate};
+    const double turn = scene.turn * std::numbers::pi / 180.0;
+    const double ra = scene.reversedColumns ? -scene.rate : scene.rate;
+    setup.raPlus = {-ra * std::cos(turn), -ra * std::sin(turn)};
+    setup.decPlus = {scene.rate * std::sin(turn), -scene.rate * std::cos(turn)};
     setup.drift = {scene.driftX, scene.driftY};
     setup.backlash = scene.backlash;
     setup.latency = scene.latencyFrames * kFrame;
@@ -49,6 +53,15 @@ TelescopeSetup TelescopeOf(const Scene& scene)
 GuideRates RatesOf(const Scene& scene)
 {
     return GuideRates{scene.rate, scene.rate};
+}
+
+// The directions of the West and North commands' picture motions a calibration of the
+// scene's camera would have kept; none for an upright camera, as before any calibration.
+std::optional<GuideAngles> AnglesOf(const Scene& scene)
+{
+    if (scene.turn == 0.0)
+        return std::nullopt;
+    return GuideAngles{scene.turn, scene.turn - 90.0};
 }
 
 // The precise guider on the model telescope: each frame's limb errors and, when asked, the
@@ -66,7 +79,7 @@ public:
 
     void Start()
     {
-        m_guider.Start(Time(), {}, RatesOf(m_scene), m_average, m_scene.box);
+        m_guider.Start(Time(), {}, RatesOf(m_scene), m_average, m_scene.box, AnglesOf(m_scene));
     }
 
     void Frame()
@@ -287,6 +300,43 @@ TEST(PreciseGuider, ComesBackFromKnocks)
     }
 }
 
+// A camera turned off the mount's axes, calibrated: each correction takes out its own
+// axis's part of the reading, so neither axis chases what the other's correction moved.
+// Steady air needs no reversal at all; under seeing the mount's error stays below the
+// shake's and the guider never takes the mount for a runaway.
+TEST(PreciseGuider, HoldsTheLimbOnATurnedCamera)
+{
+    for (double turn : {30.0, -30.0, 45.0}) {
+        for (double seeing : {0.0, 1.0, 2.0}) {
+            for (unsigned seed : {1u, 2u, 3u}) {
+                Scene scene;
+                scene.turn = turn;
+                scene.seeing = seeing;
+                scene.seed = seed;
+                CPreciseLoop model(scene);
+                model.Start();
+                model.Run(600.0);
+                const Figures figures = Measure(model, kSettling);
+                const std::string what = "turn " + std::to_string(turn) + ", seeing " + std::to_string(seeing) +
+                                         ", seed " + std::to_string(seed);
+                EXPECT_TRUE(model.m_events.empty()) << what;
+                EXPECT_TRUE(model.m_guider.Running()) << what;
+                if (seeing == 0.0) {
+                    EXPECT_LE(figures.rmsX, 0.5) << what;
+                    EXPECT_LE(figures.rmsY, 0.5) << what;
+                    EXPECT_LE(figures.largest, 2.0) << what;
+                    EXPECT_EQ(figures.reversals, 0) << what;
+                } else {
+                    EXPECT_LT(figures.rmsX, seeing) << what;
+                    EXPECT_LT(figures.rmsY, seeing) << what;
+                    // Now and then a shaken frame starts a correction the next one undoes.
+                    EXPECT_LE(figures.reversals, 20) << what;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // A mount whose RA runs the other way than the guider believes: the first corrections
@@ -297,21 +347,27 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
     struct Case {
         double seeing;
         double within;  // seconds from the first correction on the reversed axis
+        double turn = 0.0;  // the camera's, calibrated before the RA wiring was reversed
     };
     // Strong seeing hides the first corrections' effect: the test comes a little later.
-    for (const auto [seeing, within] : {Case{0.0, 3.0}, Case{0.5, 3.0}, Case{1.0, 3.0}, Case{2.0, 5.0}}) {
+    const Case cases[] = {{0.0, 3.0},       {0.5, 3.0},       {1.0, 3.0},        {2.0, 5.0},
+                          {0.0, 3.0, 30.0}, {1.0, 3.0, 30.0}, {1.0, 3.0, -30.0}, {0.0, 3.0, 45.0},
+                          {1.0, 3.0, 45.0}};
+    for (const auto [seeing, within, turn] : cases) {
         Scene scene;
         scene.reversedColumns = true;
         scene.seeing = seeing;
+        scene.turn = turn;
         CPreciseLoop model(scene);
         model.Start();
         model.Run(20.0);
-        ASSERT_EQ(model.m_events.size(), 1u) << seeing;
-        EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway);
-        EXPECT_LT(model.m_events[0].time, 10.0);
+        const std::string what = "seeing " + std::to_string(seeing) + ", turn " + std::to_string(turn);
+        ASSERT_EQ(model.m_events.size(), 1u) << what;
+        EXPECT_EQ(model.m_events[0].event, PreciseEvent::Runaway) << what;
+        EXPECT_LT(model.m_events[0].time, 10.0) << what;
         for (const auto& sent : model.m_sent) {
             if (IsRa(sent.command)) {
-                EXPECT_LT(model.m_events[0].time - sent.time, within) << seeing;
+                EXPECT_LT(model.m_events[0].time - sent.time, within) << what;
                 break;
             }
         }
@@ -319,7 +375,7 @@ TEST(PreciseGuider, StopsWhenCorrectionsPushTheLimbAway)
         EXPECT_FALSE(model.m_guider.Running());
         for (const auto& frame : model.m_frames) {
             if (frame.time <= model.m_events[0].time) {
-                EXPECT_LT(std::abs(frame.x), kSearch) << frame.time;
+                EXPECT_LT(std::abs(frame.x), kSearch) << what << " at " << frame.time;
             }
         }
     }
@@ -402,8 +458,9 @@ TEST(PreciseGuider, ACorrectMountIsNeverTakenForARunaway)
     };
     const Case cases[] = {{1.0, 1, 0.0, 0, 0.0}, {1.0, 5, 0.0, 0, 2.0}, {1.0, 15, 0.0, 0, 2.0},
                           {2.0, 1, 0.0, 0, 2.0}, {2.0, 5, 0.0, 3, 2.0}, {0.0, 1, 1.0, 0, 2.0},
+                          {0.0, 1, 2.0, 0, 2.0}, {0.0, 1, 3.0, 0, 2.0}, {0.0, 1, 4.0, 3, 2.0},
                           {0.3, 1, 2.0, 0, 2.0}, {0.3, 1, 3.0, 0, 2.0}, {0.3, 1, 4.0, 3, 2.0},
-                          {1.0, 1, 0.0, 3, 2.0}};
+                          {1.0, 1, 3.0, 0, 2.0}, {1.0, 1, 0.0, 3, 2.0}};
     for (const Case& c : cases) {
         for (unsigned seed : {1u, 2u, 3u}) {
             Scene scene;
@@ -480,9 +537,10 @@ TEST(PreciseGuider, CorrectsOneAxisAtATimeOnABoxThatRunsOneCommand)
     }
 }
 
-// Out on both axes in one frame: both corrections start together; when the shorter ends,
-// STOP (which stops both) is followed by the longer one's command, and each STOP comes
-// when its time is up, between frames, leaving the limb on its reference.
+// Out on both axes at once: once the jump has lasted longer than a gust, both corrections
+// start together; when the shorter ends, STOP (which stops both) is followed by the longer
+// one's command, and each STOP comes when its time is up, between frames, leaving the limb
+// on its reference.
 TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
 {
     Scene still;
@@ -493,8 +551,12 @@ TEST(PreciseGuider, CorrectsBothAxesTogetherAndEndsEachOnTime)
     model.Run(3.0);
     model.Knock(1.5, -3.5);
     const std::size_t before = model.m_sent.size();
-    const double knockedAt = model.Time();
-    model.Frame();
+    const double jumpedAt = model.Time();
+    while (model.m_sent.size() == before && model.Time() < jumpedAt + 1.0)
+        model.Frame();
+    // Three frames may be a gust; the fourth shows the jump lasts.
+    EXPECT_NEAR(model.Time() - jumpedAt, 4 * kFrame, 1e-6);
+    const double knockedAt = model.Time() - kFrame;
     ASSERT_EQ(model.m_sent.size(), before + 2);
     EXPECT_EQ(model.m_sent[before].command, MotionCommand::RaPlus);
     EXPECT_EQ(model.m_sent[before + 1].command, MotionCommand::DecMinus);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -109,6 +110,72 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{"Mirrored180", 180, true, {-1, 0}, {0, 1}},
                       OrientationCase{"Mirrored270", 270, true, {0, -1}, {-1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A camera turned off the quarter turns: each axis moves the picture along both the
+// columns and the rows, turned on from where the quarter turn puts it.
+TEST(Mount, AFineTurnMovesThePictureAlongBothAxes)
+{
+    struct Case {
+        int quarter;
+        double turn;
+    };
+    for (const Case c : {Case{0, 30.0}, Case{0, -30.0}, Case{0, 45.0}, Case{90, 30.0}}) {
+        MountParameters parameters;
+        parameters.guideRate = 10.0;
+        parameters.driftX = parameters.driftY = 0.0;
+        parameters.camera = {*CameraRotationFromDegrees(c.quarter), false};
+        parameters.turnDegrees = c.turn;
+        CMount mount(parameters);
+        const double angle = (c.quarter + c.turn) * std::numbers::pi / 180.0;
+        mount.SetAxes(+1, 0);
+        mount.Advance(1.0);
+        EXPECT_NEAR(mount.OffsetX(), -10.0 * std::cos(angle), 1e-9) << c.quarter << " + " << c.turn;
+        EXPECT_NEAR(mount.OffsetY(), -10.0 * std::sin(angle), 1e-9) << c.quarter << " + " << c.turn;
+        mount.SetPointing(0.0, 0.0);
+        mount.SetAxes(0, +1);
+        mount.Advance(1.0);
+        EXPECT_NEAR(mount.OffsetX(), 10.0 * std::sin(angle), 1e-9) << c.quarter << " + " << c.turn;
+        EXPECT_NEAR(mount.OffsetY(), -10.0 * std::cos(angle), 1e-9) << c.quarter << " + " << c.turn;
+    }
+}
+
+// Gusts throw the picture by their size for three frames, at random moments and far more
+// often on the frame after an axis stops; the pointing stays where it is.
+TEST(Mount, GustsThrowThePictureForAFewFrames)
+{
+    MountParameters parameters;
+    parameters.driftX = parameters.driftY = 0.0;
+    parameters.gust = 3.0;
+    CMount mount(parameters);
+    int thrown = 0, run = 0, afterStop = 0, stops = 0;
+    const int frames = 20000;
+    for (int i = 0; i < frames; ++i) {
+        const bool stopping = i % 10 == 0;
+        if (stopping) {
+            mount.SetAxes(1, 0);
+            mount.SetAxes(0, 0);
+            ++stops;
+        }
+        const bool before = run > 0;
+        mount.Shake();
+        const double size = std::hypot(mount.OffsetX(), mount.OffsetY());
+        if (size == 0.0) {
+            EXPECT_TRUE(run == 0 || run == 3) << "a gust of " << run << " frames at " << i;
+            run = 0;
+            continue;
+        }
+        EXPECT_NEAR(size, 3.0, 1e-9) << i;
+        ++thrown;
+        ++run;
+        if (stopping && !before)
+            ++afterStop;
+    }
+    EXPECT_EQ(mount.PointingX(), 0.0);
+    EXPECT_EQ(mount.PointingY(), 0.0);
+    // About one in five stops and one in two hundred other frames start a gust.
+    EXPECT_GT(afterStop, stops / 10);
+    EXPECT_LT(thrown, frames / 4);
+}
 
 TEST(CameraOrientation, OnlyQuarterTurnsAreRotations)
 {
