@@ -46,6 +46,7 @@ void CVeskoraDlg::StartGuiding()
     m_session->SetDirections(m_guidingDirections);
     m_session->SetSettings(m_guidingSettings);
     m_session->SetRates(m_guideRates);
+    m_session->SetAngles(m_guideAngles);
 }
 
 void CVeskoraDlg::LoadGuidingDirections(const SideSettings& side)
