@@ -136,6 +136,8 @@ public:
     void ShowTrackingSettings();
     // The guide rates the last calibration measured, kept in veskora.ini.
     const GuideRates& Rates() const { return m_guideRates; }
+    // The camera's angles the guiding session splits a turned camera's readings by.
+    const std::optional<GuideAngles>& SessionAngles() const { return m_session->Angles(); }
     void SetGuideRates(const GuideRates& rates);
     // The picture's scale (arc-seconds per pixel, 0 when never measured) and the
     // calibration as the guide log's Mount line gives it, kept in veskora.ini.

@@ -323,6 +323,11 @@ TEST_P(CalibrationFiguresFileTest, LoadsGoodValuesDefaultsDamagedOnesWithOneLine
     ASSERT_EQ(calibration.has_value(), c.mountCalibration);
     if (calibration) {
         EXPECT_EQ(*calibration, (MountCalibration{-1.5, 9.5, -89.25, 10.25}));
+        // The session guides a turned camera by them from the start, not after the next
+        // calibration.
+        ASSERT_TRUE(Panel().SessionAngles().has_value());
+        EXPECT_DOUBLE_EQ(Panel().SessionAngles()->west, -1.5);
+        EXPECT_DOUBLE_EQ(Panel().SessionAngles()->north, -89.25);
     }
     EXPECT_EQ(StatusText().count(kDamagedLine), c.damaged ? 1 : 0) << StatusText().toStdString();
 }
