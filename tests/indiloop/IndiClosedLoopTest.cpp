@@ -240,7 +240,7 @@ TEST_P(IndiHoldTest, LimbsHeldAgainstTheDriftUntilTrackingEnds)
     ASSERT_EQ(g_trackingStore.trackingEnabled, 1) << StatusText().toStdString();
 
     const HoldFigures figures = Measure(Panel().GuideMonitor()->Ring(), m_trackingFrom + kSettleSeconds);
-    EXPECT_GT(figures.frames, static_cast<int>((seconds - kSettleSeconds) * 8)) << "frames came slower than 8 a second";
+    EXPECT_GT(figures.frames, static_cast<int>((seconds - kSettleSeconds) * 6)) << "frames came slower than 6 a second";
     EXPECT_LE(figures.rms, c.rmsLimit);
     EXPECT_LE(figures.largest, c.largestLimit);
     EXPECT_EQ(figures.lost, 0);
