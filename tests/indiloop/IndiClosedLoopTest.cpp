@@ -16,14 +16,14 @@
 #include "tests/indiloop/SunScene.h"
 #include "tests/indiloop/TestSunCamera.h"
 #include "tests/support/PanelFixture.h"
-#include "tracking/FrameHandler.h"
+#include "platform/dialog/QtHandles.h"
 #include "tracking/TrackingStore.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <functional>
 
 namespace {
@@ -45,8 +45,8 @@ constexpr int kReadyMs = 15000;
 // The simulator reads its axes every 250 ms.
 constexpr auto kTick = 250ms;
 
-// Where the disc's limbs are in the view (rows from the top) when the picture is home:
-// the renderer's disc centre and radius.
+// Where the disc's limbs are in the webcam picture (rows from the top) when the picture is
+// home: the renderer's disc centre and radius.
 constexpr int kLeftLimbX = 160 - 90;
 constexpr int kLeftLimbY = 120;
 constexpr int kBottomLimbX = 160;
@@ -59,10 +59,14 @@ double LoopSeconds()
     return seconds > 0.0 ? seconds : 60.0;
 }
 
+// The shifts are the tracker's, whole pixels: the RA limb's along the columns (x), the DEC
+// limb's along the rows (y).
 struct HoldFigures {
     int frames = 0;
     double rms = 0.0;      // of the larger of each frame's two shifts, px
     double largest = 0.0;  // px
+    double rmsX = 0.0, rmsY = 0.0;
+    double largestX = 0.0, largestY = 0.0;
     int lost = 0;
 };
 
@@ -70,19 +74,28 @@ struct HoldFigures {
 HoldFigures Measure(const CGuideRing& ring, double from)
 {
     HoldFigures figures;
-    double sum = 0.0;
+    double sum = 0.0, sumX = 0.0, sumY = 0.0;
     std::uint64_t next = 0;
     ring.ReadFrom(next, [&](const GuideSample& sample) {
         if (sample.mark != GuideMark::Frame || sample.time < from)
             return;
-        const double error = std::max(std::abs(sample.shiftW), std::abs(sample.shiftH));
+        const double x = std::abs(sample.shiftW);
+        const double y = std::abs(sample.shiftH);
+        const double error = std::max(x, y);
         ++figures.frames;
         sum += error * error;
+        sumX += x * x;
+        sumY += y * y;
         figures.largest = std::max(figures.largest, error);
+        figures.largestX = std::max(figures.largestX, x);
+        figures.largestY = std::max(figures.largestY, y);
         figures.lost += sample.lost ? 1 : 0;
     });
-    if (figures.frames > 0)
+    if (figures.frames > 0) {
         figures.rms = std::sqrt(sum / figures.frames);
+        figures.rmsX = std::sqrt(sumX / figures.frames);
+        figures.rmsY = std::sqrt(sumY / figures.frames);
+    }
     return figures;
 }
 
@@ -165,13 +178,22 @@ protected:
         QTest::qWait(300);
         m_home = Pointing();
         m_homeTime = Clock::now();
-        SelectLimbPoint(kLeftLimbX, kLeftLimbY);
+        ClickInPicture({kLeftLimbX, kLeftLimbY});
         ASSERT_TRUE(QTest::qWaitFor([] { return g_trackingStore.trackingPhase == 2; }, 5000))
             << "phase " << g_trackingStore.trackingPhase << BoxTexts() << "\n" << StatusText().toStdString();
-        SelectLimbPoint(kBottomLimbX, kBottomLimbY);
+        ClickInPicture({kBottomLimbX, kBottomLimbY});
         ASSERT_TRUE(QTest::qWaitFor([] { return g_trackingStore.trackingPhase == 4; }, 5000))
             << "phase " << g_trackingStore.trackingPhase << BoxTexts() << "\n" << StatusText().toStdString();
         m_trackingFrom = Panel().GuideMonitor()->Now();
+    }
+
+    // A press in the webcam picture, as the operator clicks a limb.
+    static void ClickInPicture(QPoint point)
+    {
+        QWidget* picture = WidgetFromHandle(g_pWebCam->m_hCapWnd);
+        ASSERT_NE(picture, nullptr);
+        QTest::mousePress(picture, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, point);
     }
 
     EquatorialPointing Pointing()
@@ -248,8 +270,10 @@ TEST_P(IndiHoldTest, LimbsHeldAgainstTheDriftUntilTrackingEnds)
     const PictureOffset offset = SunOffset();
     EXPECT_LE(std::abs(offset.x), c.largestLimit + 1.0) << "drifted " << kDriftX * seconds << " px";
     EXPECT_LE(std::abs(offset.y), c.largestLimit + 1.0) << "drifted " << kDriftY * seconds << " px";
-    std::printf("%s: %.0f s, %d frames, RMS %.2f px, largest %.1f px, Sun %.2f %.2f px from home\n", c.name,
-                seconds, figures.frames, figures.rms, figures.largest, offset.x, offset.y);
+    std::printf("%s: %.0f s, %d frames, RMS %.2f px (x %.2f, y %.2f), largest %.0f px (x %.0f, y %.0f), "
+                "lost %d, Sun %.2f %.2f px from home\n",
+                c.name, seconds, figures.frames, figures.rms, figures.rmsX, figures.rmsY, figures.largest,
+                figures.largestX, figures.largestY, figures.lost, offset.x, offset.y);
 
     PressKeyOn(IDC_TRACK_TOGGLE);
     ExpectMountStopped();

@@ -8,7 +8,6 @@
 #include "tests/indiloop/TestSunCamera.h"
 
 #include <libindi/indiccd.h>
-#include <libindi/indicom.h>
 #include <libindi/stream/streammanager.h>
 
 #include <array>
@@ -83,7 +82,6 @@ protected:
             IUUpdateNumber(&m_sceneNP, values, names, n);
             m_sceneNP.s = IPS_OK;
             IDSetNumber(&m_sceneNP, nullptr);
-            std::lock_guard lock(ccdBufferLock);
             m_reference.reset();
             return true;
         }
@@ -99,7 +97,7 @@ protected:
 
     bool Connect() override
     {
-        SetTimer(kFramePeriodMs);
+        Rearm();
         return true;
     }
     bool Disconnect() override { return true; }
@@ -133,15 +131,23 @@ protected:
             ExposureComplete(&PrimaryCCD);
         }
         if (Streamer->isBusy()) {
-            std::unique_lock lock(ccdBufferLock);
             Render(m_streamFrame.data());
             Streamer->newFrame(m_streamFrame.data(), static_cast<uint32_t>(m_streamFrame.size()));
         }
-        SetTimer(kFramePeriodMs);
+        Rearm();
     }
 
 private:
-    // Called with ccdBufferLock held.
+    // One timer at a time, however often the device is connected again.
+    void Rearm()
+    {
+        if (m_timer >= 0)
+            RemoveTimer(m_timer);
+        m_timer = SetTimer(kFramePeriodMs);
+    }
+
+    // The frame for now into grey (kWidth x kHeight bytes). Every caller runs on the
+    // driver's event loop, as the snooped pointing and the scene's changes do.
     void Render(std::uint8_t* grey)
     {
         const Clock::time_point now = Clock::now();
@@ -169,6 +175,7 @@ private:
     std::optional<EquatorialPointing> m_reference;
     Clock::time_point m_sceneStart;
     Clock::time_point m_exposureEnd;
+    int m_timer = -1;
 };
 
 // libindidriver's entry points reach the device through the instance it registers.
