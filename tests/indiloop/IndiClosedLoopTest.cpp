@@ -2,11 +2,13 @@
 // test Sun camera, which shows the Sun where the simulator points, drifting as a badly
 // aligned mount lets it. The real panel takes the camera's frames (--indi-camera) and
 // moves the simulator (--indi); the left and bottom limbs are clicked and held, in the
-// default step and in the precise mode after "방향 보정" through the same loop. Every way
-// out ends with the mount stopped, as a second client (the probe) sees it.
+// default step and in the precise mode after "방향 보정" through the same loop. Tracking's
+// end and the camera's death leave the mount stopped, as a second client (the probe)
+// sees it.
 //
 // VESKORA_INDI_LOOP_SECONDS sets how long each mode holds the limb (60 s unless told).
 #include "app/GuideMonitor.h"
+#include "guiding/GuidingTexts.h"
 #include "indi/IndiTarget.h"
 #include "mount/IndiEmergencyAbort.h"
 #include "platform/capture/CameraCatalogue.h"
@@ -187,6 +189,12 @@ protected:
         m_trackingFrom = Panel().GuideMonitor()->Now();
     }
 
+    // How many times the status log holds the line.
+    int Told(std::string_view line) const
+    {
+        return static_cast<int>(StatusText().count(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
+    }
+
     // A press in the webcam picture, as the operator clicks a limb.
     static void ClickInPicture(QPoint point)
     {
@@ -285,9 +293,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, IndiHoldTest,
                                                     4.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The camera's driver dies while a correction moves the mount: the camera has vanished,
-// one STOP reaches the mount and nothing moves it after.
-TEST_F(IndiClosedLoopTest, CameraKilledWhileCorrecting_MountStoppedOnce)
+// The camera's driver dies while a correction moves the mount: the frames stop, the
+// watchdog stops the mount, and the camera's vanishing adds no second STOP. indiserver
+// starts the driver again, the camera returns and tracking goes on.
+TEST_F(IndiClosedLoopTest, CameraKilledWhileCorrecting_OneStopThenTrackingGoesOnAtItsReturn)
 {
     StartConnected(GuidingMode::Default);
     ClickLimbsAndDrift();
@@ -297,9 +306,15 @@ TEST_F(IndiClosedLoopTest, CameraKilledWhileCorrecting_MountStoppedOnce)
     ASSERT_TRUE(m_server.KillDriver(VESKORA_TEST_SUN_CAMERA));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_mount->Updates("TELESCOPE_ABORT_MOTION") > abortsBefore; }, 10000))
         << StatusText().toStdString();
-    QTest::qWait(2000);
-    EXPECT_EQ(m_mount->Updates("TELESCOPE_ABORT_MOTION"), abortsBefore + 1) << StatusText().toStdString();
     ExpectMountStopped();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Told(kCameraLostText) == 1; }, 15000)) << StatusText().toStdString();
+    EXPECT_EQ(m_mount->Updates("TELESCOPE_ABORT_MOTION"), abortsBefore + 1) << StatusText().toStdString();
+    EXPECT_EQ(Told(kWatchdogStopText) + Told(kCameraLostStopText), 1) << StatusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Told(kCameraBackText) == 1; }, 20000))
+        << StatusText().toStdString() << m_cameraLines << m_server.Log();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Told(kWatchdogResumeText) == 1; }, 5000)) << StatusText().toStdString();
+    EXPECT_EQ(g_trackingStore.trackingEnabled, 1);
 }
 
 }  // namespace
