@@ -79,7 +79,12 @@ protected:
     bool ISNewNumber(const char* dev, const char* name, double values[], char* names[], int n) override
     {
         if (dev && strcmp(dev, getDeviceName()) == 0 && strcmp(name, kSunSceneProperty) == 0) {
-            IUUpdateNumber(&m_sceneNP, values, names, n);
+            // A value out of its range leaves the whole scene as it was.
+            if (IUUpdateNumber(&m_sceneNP, values, names, n) != 0) {
+                m_sceneNP.s = IPS_ALERT;
+                IDSetNumber(&m_sceneNP, "The scene's values are out of range; the scene is unchanged.");
+                return false;
+            }
             m_sceneNP.s = IPS_OK;
             IDSetNumber(&m_sceneNP, nullptr);
             m_reference.reset();

@@ -1,6 +1,7 @@
 // The test Sun camera under a real indiserver, as the panel's INDI camera sees it, by
 // its stream and by its exposures: the disc sits home until the telescope simulator is
-// pointed elsewhere, and then moves the way and the distance the pointing says.
+// pointed elsewhere, and then moves the way and the distance the pointing says; a scene
+// out of range is refused and changes nothing.
 #include "platform/indicamera/IndiCamera.h"
 #include "tests/indi/IndiProbe.h"
 #include "tests/indi/IndiTestServer.h"
@@ -128,6 +129,17 @@ TEST_P(TestSunCameraTest, DiscHomeThenWhereThePointingMovesIt)
     const DiscEdges moved = FindEdges(m_lastFrame);
     EXPECT_NEAR(moved.left, home.left + expected.x, 1.0);
     EXPECT_NEAR(moved.bottom, home.bottom + expected.y, 1.0);
+
+    // A scale of 0 would put the Sun at infinity: refused with its drift, and the picture
+    // stays (the drift would have carried it 10 px in the frames waited for).
+    m_scene->SetNumbers(kSunSceneProperty, {{kSunSceneScale, 0.0}, {kSunSceneDriftX, 20.0}, {kSunSceneDriftY, 0.0}});
+    ASSERT_TRUE(m_scene->WaitFor([](const Values& v) { return v.at(kSunSceneProperty).state == IPS_ALERT; }));
+    EXPECT_EQ(m_scene->Number(kSunSceneProperty, kSunSceneScale), kScale);
+    EXPECT_EQ(m_scene->Number(kSunSceneProperty, kSunSceneDriftX), 0.0);
+    ASSERT_TRUE(Frames(6)) << m_lines;
+    const DiscEdges kept = FindEdges(m_lastFrame);
+    EXPECT_NEAR(kept.left, moved.left, 1);
+    EXPECT_NEAR(kept.bottom, moved.bottom, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TestSunCameraTest,
