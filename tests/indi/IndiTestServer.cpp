@@ -28,6 +28,39 @@ std::string ScratchFolder()
     return pattern;
 }
 
+// The processes whose parent is parent, by their ids.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The parent's id is the second field after the command, which ends at the last ')'.
+        const std::size_t commandEnd = line.rfind(')');
+        if (commandEnd == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(commandEnd + 1));
+        std::string state;
+        pid_t parentId = -1;
+        if (fields >> state >> parentId && parentId == parent)
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+// The first word of the process's command line; empty when it has ended.
+std::string ProgramOf(pid_t pid)
+{
+    std::ifstream commandLine("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string program;
+    std::getline(commandLine, program, '\0');
+    return program;
+}
+
 }  // namespace
 
 int FreeLoopbackPort()
@@ -124,6 +157,17 @@ void CIndiTestServer::Kill()
     kill(-m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+}
+
+bool CIndiTestServer::KillDriver(const std::string& driver)
+{
+    if (m_pid < 0)
+        return false;
+    for (const pid_t child : ChildrenOf(m_pid)) {
+        if (ProgramOf(child) == driver && kill(child, SIGKILL) == 0)
+            return true;
+    }
+    return false;
 }
 
 std::string CIndiTestServer::Log() const

@@ -19,6 +19,9 @@ public:
     bool Start(int port, std::string* error);
     // SIGKILL to the server and its drivers, and waits for them.
     void Kill();
+    // SIGKILL to the server's driver started from this name or path, as a driver that
+    // crashes; the server lives on. False when the server runs no such driver.
+    bool KillDriver(const std::string& driver);
     int Port() const { return m_port; }
     // What the server and the drivers printed, for a failing test's message.
     std::string Log() const;
