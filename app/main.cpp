@@ -7,7 +7,6 @@
 #include "app/PanelOptions.h"
 #include "app/Replay.h"
 #include "app/Simulation.h"
-#include "app/TestDrive.h"
 #include "app/VeskoraDlg.h"
 #include "app/VeskoraApp.h"
 #include "indi/IndiTarget.h"
@@ -232,8 +231,6 @@ int main(int argc, char** argv)
         panel.cameraAtStart = IndiCameraId(*parsed.target);
     }
 
-    if (!InstallTestDrive())
-        return 2;
     InstallQtMessageBox();
     // Every way out ends a motion: a quit signal closes the panel as the exit button does,
     // leaving any open box unanswered.

@@ -17,12 +17,25 @@ StartIndiServer() {
         indiserver -p "$indiPort" -u "$work/indi/server.sock" "$@" >"$work/indi/server.log" 2>&1 &
     # A background job of a script is no group leader, so setsid made none anew: the
     # server's pid names its group.
-    groups+=("$!")
+    indiServer=$!
+    groups+=("$indiServer")
     local deadline=$((SECONDS + 20))
     until indi_getprop -p "$indiPort" -t 1 "$device.CONNECTION.CONNECT" >/dev/null 2>&1; do
         [ $SECONDS -lt $deadline ] || Fail "no $device on indiserver: $(cat "$work/indi/server.log")"
         sleep 0.2
     done
+}
+
+# Ends the server StartIndiServer started last, with its drivers, and forgets its group,
+# whose number may later name another's.
+StopIndiServer() {
+    kill -KILL -- "-$indiServer" 2>/dev/null || true
+    wait "$indiServer" 2>/dev/null || true
+    local kept=() group
+    for group in "${groups[@]}"; do
+        [ "$group" = "$indiServer" ] || kept+=("$group")
+    done
+    groups=("${kept[@]}")
 }
 
 # The value of the property element $1 ("device.property.element").
@@ -63,4 +76,30 @@ WaitEvent() {
         [ $SECONDS -lt $deadline ] || Fail "no \"$1\" in the status log: $(cat "$work"/logs/Veskora_Events_*.txt 2>&1)"
         sleep 0.2
     done
+}
+
+# Waits until the four motion switches of the telescope $1 are all off.
+MotionsOff() {
+    local element
+    for element in TELESCOPE_MOTION_WE.MOTION_WEST TELESCOPE_MOTION_WE.MOTION_EAST \
+                   TELESCOPE_MOTION_NS.MOTION_NORTH TELESCOPE_MOTION_NS.MOTION_SOUTH; do
+        WaitIndiValue "$1.$element" Off
+    done
+}
+
+# Sets raDrift to how far the right ascension of the telescope $1 goes over a second, in
+# hours (the simulator reads its axes every 250 ms).
+RaDrift() {
+    local before after
+    before=$(IndiValue "$1.EQUATORIAL_EOD_COORD.RA")
+    sleep 1
+    after=$(IndiValue "$1.EQUATORIAL_EOD_COORD.RA")
+    raDrift=$(awk -v a="$before" -v b="$after" 'BEGIN { d = b - a; print (d < 0 ? -d : d) }')
+}
+
+# Fails naming $2 unless the right ascension of the telescope $1 holds still over a second.
+HoldsStill() {
+    RaDrift "$1"
+    awk -v d="$raDrift" 'BEGIN { exit !(d < 1e-6) }' ||
+        Fail "$2: the right ascension went $raDrift hours in a second"
 }

@@ -87,6 +87,16 @@ StartProgram() {
     done
 }
 
+# A background job of a script starts with SIGINT and SIGQUIT ignored, which the program
+# keeps ignoring; for the tests that signal it, it is started as from a terminal, with
+# every signal at its default: StartProgram runs it through a wrapper from here on.
+ProgramSignalsAtDefault() {
+    local realProgram=$veskora
+    veskora=$work/veskora-from-terminal
+    printf '#!/bin/sh\nexec env --default-signal "%s" "$@"\n' "$realProgram" >"$veskora"
+    chmod +x "$veskora"
+}
+
 # Waits for the program to end by itself and fails unless it ended with status 0.
 WaitProgramEnd() {
     local deadline=$((SECONDS + 30))

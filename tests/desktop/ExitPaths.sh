@@ -12,12 +12,7 @@ ulimit -c 0
 
 PanelLayout
 
-# A background job of a script starts with SIGINT and SIGQUIT ignored; the program is
-# started as from a terminal, with every signal at its default.
-realProgram=$veskora
-veskora=$work/veskora-from-terminal
-printf '#!/bin/sh\nexec env --default-signal "%s" "$@"\n' "$realProgram" >"$veskora"
-chmod +x "$veskora"
+ProgramSignalsAtDefault
 
 # Starts an X server of its own; sets DISPLAY and $xserver.
 StartServer() {

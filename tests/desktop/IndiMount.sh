@@ -22,26 +22,6 @@ IndiSet "$device.ON_COORD_SET.SYNC=On"
 IndiSet "$coordinates.RA;DEC=3;10"
 WaitIndiNumber "$coordinates.DEC" 10
 
-# Both motion switches of the mount are off.
-MotionsOff() {
-    local element
-    for element in TELESCOPE_MOTION_WE.MOTION_WEST TELESCOPE_MOTION_WE.MOTION_EAST \
-                   TELESCOPE_MOTION_NS.MOTION_NORTH TELESCOPE_MOTION_NS.MOTION_SOUTH; do
-        WaitIndiValue "$device.$element" Off
-    done
-}
-
-# The right ascension stays where it is over a second (the simulator reads its axes every
-# 250 ms); fails naming $1.
-HoldsStill() {
-    local before after
-    before=$(IndiValue "$coordinates.RA")
-    sleep 1
-    after=$(IndiValue "$coordinates.RA")
-    awk -v a="$before" -v b="$after" 'BEGIN { exit !(a - b < 1e-6 && b - a < 1e-6) }' ||
-        Fail "$1: the right ascension went from $before to $after hours"
-}
-
 StartProgram --log-dir "$work/logs"
 box=$(WaitWindow veskora)  # no camera
 ConfirmBox "$box"
@@ -65,7 +45,7 @@ WaitWindowGone "$settings"
 ClickControl 1000 "$panel"  # RS232 연결
 WaitEvent "INDI 가대 $target에 연결되었습니다."
 ClickControl 1018 "$panel"  # Mouse
-HoldsStill "before RA+"
+HoldsStill "$device" "before RA+"
 
 start=$(IndiValue "$coordinates.RA")
 ControlRect 1007 "$panel"  # RA+
@@ -77,13 +57,13 @@ until awk -v a="$start" -v b="$(IndiValue "$coordinates.RA")" 'BEGIN { exit !(b 
 done
 Screenshot moving
 xdotool mouseup 1  # STOP
-MotionsOff
-HoldsStill "after STOP"
+MotionsOff "$device"
+HoldsStill "$device" "after STOP"
 Screenshot stopped
 
 ClickControl 2 "$panel"  # 종료
 WaitProgramEnd
-MotionsOff
-HoldsStill "after 종료"
+MotionsOff "$device"
+HoldsStill "$device" "after 종료"
 grep -qx "target=indi" veskora.ini && grep -qxF "indi=$target" veskora.ini ||
     Fail "veskora.ini does not keep the INDI target: $(cat veskora.ini)"
