@@ -27,7 +27,7 @@ constexpr int kSwing[] = {1, -2, 1};
 constexpr std::size_t kMostRests = 1 + 2 * std::size(kSwing);
 // Standard deviations of the seeing added to the first drive's move.
 constexpr double kSeeingMargin = 2.0;
-// A drive of pulses is complete once less than a pulse's least length is left of it.
+// A drive of pulses is complete once less than the least pulse (a millisecond) is left of it.
 constexpr double kLeastPulse = 0.001;
 
 double Length(const PictureMotion& motion)

@@ -201,7 +201,7 @@ private:
     bool m_timedPulses = false;
     double m_pulsed = 0.0;        // seconds of pulses sent in this drive
     double m_pulseEnd = 0.0;      // when the pulse running now has surely ended
-    std::chrono::milliseconds m_pulseLength{0};  // of the pulse answered last; 0: none
+    std::chrono::milliseconds m_pulseLength{0};  // of the pulse answered last
     double m_lastFrame = 0.0;
     double m_lastDisc = 0.0;
     Position m_latest;
