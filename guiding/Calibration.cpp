@@ -27,6 +27,8 @@ constexpr int kSwing[] = {1, -2, 1};
 constexpr std::size_t kMostRests = 1 + 2 * std::size(kSwing);
 // Standard deviations of the seeing added to the first drive's move.
 constexpr double kSeeingMargin = 2.0;
+// A drive of pulses is complete once less than the least pulse (a millisecond) is left of it.
+constexpr double kLeastPulse = 0.001;
 
 double Length(const PictureMotion& motion)
 {
@@ -95,7 +97,8 @@ const char* PictureDirection(const PictureMotion& motion)
 
 CCalibration::CCalibration(const CalibrationTiming& timing) : m_timing(timing) {}
 
-void CCalibration::Start(double time, double sunDiameter, std::optional<SkySpeed> expectedSpeed)
+void CCalibration::Start(double time, double sunDiameter, std::optional<SkySpeed> expectedSpeed,
+                         bool timedPulses)
 {
     m_result = {};
     m_result.steps.reserve(kExpectedSteps);
@@ -104,6 +107,7 @@ void CCalibration::Start(double time, double sunDiameter, std::optional<SkySpeed
     m_raDriven = m_decDriven = 0.0;
     m_sunDiameter = sunDiameter;
     m_expectedSpeed = expectedSpeed;
+    m_timedPulses = timedPulses;
     m_diameterSum = 0.0;
     m_diameters = 0;
     m_decAxis = false;
@@ -121,6 +125,13 @@ bool CCalibration::Running() const
 MotionCommand CCalibration::InForce() const
 {
     return m_step == Step::Drive ? DriveCommand() : MotionCommand::Stop;
+}
+
+std::optional<std::chrono::milliseconds> CCalibration::PulseLength() const
+{
+    if (!m_timedPulses || m_step != Step::Drive)
+        return std::nullopt;
+    return m_pulseLength;
 }
 
 double CCalibration::Moved() const
@@ -159,7 +170,7 @@ std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasur
         }
         if (m_step == Step::Drive) {
             RecordStep();
-            if (m_drive == 0 && Moved() >= m_driveTarget)
+            if (m_drive == 0 && !m_timedPulses && Moved() >= m_driveTarget)
                 return EndDrive(time);
         }
     }
@@ -192,9 +203,11 @@ std::optional<MotionCommand> CCalibration::OnTick(double time)
         m_axisStart = {m_rests.back().x, m_rests.back().y};
         return BeginDrive(time);
     case Step::Drive:
+        if (m_timedPulses)
+            return time >= m_pulseEnd ? OnPulseEnded(time) : std::nullopt;
         // The first drive runs until the picture has moved far enough; the others as long
         // as the plan says.
-        if (elapsed >= (m_drive == 0 ? FirstDriveLimit() : std::abs(m_plan[m_drive]) * m_driveTime))
+        if (elapsed >= DriveLimit())
             return EndDrive(time);
         break;
     case Step::Settle:
@@ -332,18 +345,48 @@ double CCalibration::FirstDriveLimit() const
                       std::max(kLongestEstimatedDrive, m_timing.maxDrive));
 }
 
+double CCalibration::DriveLimit() const
+{
+    return m_drive == 0 ? FirstDriveLimit() : std::abs(m_plan[m_drive]) * m_driveTime;
+}
+
 std::optional<MotionCommand> CCalibration::BeginDrive(double time)
 {
     Enter(Step::Drive, time);
+    m_pulsed = 0.0;
+    if (m_timedPulses)
+        return BeginPulse(time);
     return DriveCommand();
 }
 
+// Pulses of whole milliseconds, so that the time counted is the time the mount ran.
+std::optional<MotionCommand> CCalibration::BeginPulse(double time)
+{
+    const double length = std::min(m_timing.pulse, DriveLimit() - m_pulsed);
+    m_pulseLength = std::chrono::milliseconds(std::max(std::lround(length * 1000.0), 1L));
+    const double seconds = std::chrono::duration<double>(m_pulseLength).count();
+    m_pulsed += seconds;
+    m_pulseEnd = time + seconds + m_timing.pulseGrace;
+    return DriveCommand();
+}
+
+// The pulse has run out: the first drive ends once the picture has moved far enough, any
+// drive once its time is pulsed; otherwise the next pulse goes out.
+std::optional<MotionCommand> CCalibration::OnPulseEnded(double time)
+{
+    if ((m_drive == 0 && Moved() >= m_driveTarget) || DriveLimit() - m_pulsed < kLeastPulse)
+        return EndDrive(time);
+    return BeginPulse(time);
+}
+
+// The drive's STOP; after a drive of pulses, which have all run out, it stops nothing but
+// keeps STOP as every drive's end.
 std::optional<MotionCommand> CCalibration::EndDrive(double time)
 {
-    const double driven = m_plan[m_drive] > 0 ? time - m_stepStart : m_stepStart - time;
-    (m_decAxis ? m_decDriven : m_raDriven) += driven;
+    const double length = m_timedPulses ? m_pulsed : time - m_stepStart;
+    (m_decAxis ? m_decDriven : m_raDriven) += m_plan[m_drive] > 0 ? length : -length;
     if (m_drive == 0)
-        m_driveTime = time - m_stepStart;
+        m_driveTime = length;
     Enter(Step::Settle, time);
     return MotionCommand::Stop;
 }

@@ -7,6 +7,9 @@
 // the return drive runs twice as long, past the start, and a third drive brings the mount
 // back, doubling the span measured, and each position averages more frames. The rates
 // come from every position measured at rest, fitted with the drift (CalibrationFit).
+// A mount that times its own guide pulses is driven with those pulses instead, one after
+// another, each let run out before the next (or the drive's STOP), so the rate measured is
+// the one its timed corrections run at; each drive's time is the pulses' time.
 //
 // A plain object fed numbers: the caller hands it every frame's disc measurements (the
 // limb in view serves when the disc overfills the frame) and a clock tick now and then,
@@ -20,6 +23,7 @@
 #include "settings/MotionSink.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,6 +44,11 @@ struct CalibrationTiming {
     double measure = 0.5;      // seconds of frames averaged into one position...
     double longestMeasure = 1.5;  // ...or up to this long where the seeing calls for it
     double lostAfter = 1.0;    // seconds without a frame, or without the disc, to give up
+    // A mount that times its own pulses: the longest pulse a drive is made of, seconds, and
+    // how long after a pulse's end the next goes out, so that a pulse the mount began late
+    // has ended by then.
+    double pulse = 1.0;
+    double pulseGrace = 0.25;
 };
 
 // The least picture move that counts, and the camera's turn from an axis that is warned
@@ -125,8 +134,9 @@ public:
     // expectedSpeed is the speed the mount says its axis commands run at, if it knows:
     // with the scale measured at the start it gives the first drives' time limit (long
     // enough for them to move the picture far enough) and is checked against the rates
-    // measured.
-    void Start(double time, double sunDiameter = 0.0, std::optional<SkySpeed> expectedSpeed = std::nullopt);
+    // measured. timedPulses: the mount times its own pulses, and each drive is made of them.
+    void Start(double time, double sunDiameter = 0.0, std::optional<SkySpeed> expectedSpeed = std::nullopt,
+               bool timedPulses = false);
 
     // A frame arrived with this disc measurement and, if taken, its diameter. Where the
     // disc runs out of the frame, the centre of the diameter's circle through the limb in
@@ -145,6 +155,9 @@ public:
     // pixels (0 before it).
     MotionCommand InForce() const;
     double Moved() const;
+    // The length of the pulse the drive command answered last is to run, when the mount
+    // times its own pulses; none for a motion that runs until STOP.
+    std::optional<std::chrono::milliseconds> PulseLength() const;
 
 private:
     enum class Step { Idle, MeasureStart, Drive, Settle, Measure, Done };
@@ -165,6 +178,9 @@ private:
     void EstimateRates();
     double FirstDriveLimit() const;
     std::optional<MotionCommand> BeginDrive(double time);
+    std::optional<MotionCommand> BeginPulse(double time);
+    std::optional<MotionCommand> OnPulseEnded(double time);
+    double DriveLimit() const;  // seconds the drive runs at most
     std::optional<MotionCommand> EndDrive(double time);
     std::optional<MotionCommand> EndMeasure(double time);
     std::optional<MotionCommand> FinishAxis(double time);
@@ -182,6 +198,10 @@ private:
     double m_restMeasure = 0.0;  // seconds of frames averaged after each drive
     double m_stepStart = 0.0;
     double m_driveTime = 0.0;    // the axis's first drive
+    bool m_timedPulses = false;
+    double m_pulsed = 0.0;        // seconds of pulses sent in this drive
+    double m_pulseEnd = 0.0;      // when the pulse running now has surely ended
+    std::chrono::milliseconds m_pulseLength{0};  // of the pulse answered last
     double m_lastFrame = 0.0;
     double m_lastDisc = 0.0;
     Position m_latest;

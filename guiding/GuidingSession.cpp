@@ -189,7 +189,7 @@ const SessionAnswer& CGuidingSession::OnTick(double now, bool tracking)
 void CGuidingSession::StartCalibration(double now, double sunDiameter)
 {
     End();
-    m_calibration.Start(now, sunDiameter, m_sink.ExpectedSkySpeed());
+    m_calibration.Start(now, sunDiameter, m_sink.ExpectedSkySpeed(), m_sink.TimesPulses());
 }
 
 const SessionAnswer& CGuidingSession::OnCalibrationFrame(double now, const DiscMeasurement& disc,
@@ -209,11 +209,13 @@ const SessionAnswer& CGuidingSession::CancelCalibration()
     return Answer();
 }
 
-// A successful calibration's directions and rates guide from the next session on.
+// A successful calibration's directions and rates guide from the next session on. A
+// mount that times its own pulses is driven with them, so that the rates found are those
+// of the precise mode's timed corrections.
 void CGuidingSession::DriveCalibration(std::optional<MotionCommand> command)
 {
     if (command)
-        m_sink.Send(*command, std::nullopt);
+        m_sink.Send(*command, *command == MotionCommand::Stop ? std::nullopt : m_calibration.PulseLength());
     if (m_calibration.Running() || m_calibration.Result().outcome == CalibrationOutcome::None)
         return;
     m_lastCalibration = m_calibration.Result();

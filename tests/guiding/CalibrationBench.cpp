@@ -16,6 +16,9 @@ TelescopeSetup TelescopeOf(const BenchSetup& setup)
     telescope.seeing = setup.jitterSigma;
     telescope.seed = setup.seed;
     telescope.boxAnswers = setup.boxAnswers;
+    telescope.pulseSpeed = setup.pulseSpeed;
+    telescope.latency = setup.latency;
+    telescope.latencyJitter = setup.latencyJitter;
     return telescope;
 }
 
@@ -36,7 +39,7 @@ CCalibrationBench::CCalibrationBench(const BenchSetup& setup)
 void CCalibrationBench::Run()
 {
     double time = 0.0;
-    m_calibration.Start(time, m_setup.sunDiameter, m_setup.expectedSpeed);
+    m_calibration.Start(time, m_setup.sunDiameter, m_setup.expectedSpeed, m_setup.timedPulses);
     while (m_calibration.Running() && time < 60.0) {
         if (time >= m_setup.cancelAt) {
             Apply(m_calibration.Cancel(), time);
@@ -76,6 +79,13 @@ void CCalibrationBench::Apply(const std::optional<MotionCommand>& answer, double
 {
     if (!answer)
         return;
+    const std::optional<std::chrono::milliseconds> pulse = m_calibration.PulseLength();
+    if (*answer != MotionCommand::Stop && pulse) {
+        const double seconds = std::chrono::duration<double>(*pulse).count();
+        m_commands.push_back({time, *answer, seconds});
+        m_telescope.SendPulse(*answer, seconds);
+        return;
+    }
     m_commands.push_back({time, *answer});
     m_telescope.Send(*answer);
 }

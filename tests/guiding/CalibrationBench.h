@@ -1,7 +1,8 @@
 #pragma once
 // Calibration on the model telescope: the simulated Sun drawn where the telescope's
 // picture is, measured each frame and fed to the calibration, whose answers go to the
-// box. Every answered command is recorded.
+// box, or as timed pulses to a mount that times its own. Every answered command is
+// recorded.
 #include "guiding/Calibration.h"
 #include "sim/SunRenderer.h"
 #include "tests/guiding/support/ModelTelescope.h"
@@ -28,11 +29,18 @@ struct BenchSetup {
     // The speed the mount says its axis commands run at, arc-seconds per second; none
     // for the box, which does not know it.
     std::optional<SkySpeed> expectedSpeed;
+    // A mount that times its own pulses, at this share of its motion's speed, and hears
+    // each command this many seconds after it went out.
+    bool timedPulses = false;
+    double pulseSpeed = 1.0;
+    double latency = 0.0;
+    double latencyJitter = 0.0;  // up to this much more, differing from command to command
 };
 
 struct AnsweredCommand {
     double time;
     MotionCommand command;
+    double pulse = 0.0;  // seconds of a timed pulse; 0: runs until STOP
 };
 
 class CCalibrationBench {
@@ -49,6 +57,7 @@ public:
     const std::vector<AnsweredCommand>& Commands() const { return m_commands; }
     // How far the commanded motion alone has moved the picture, drift and shake left out.
     double CommandedDistance() const;
+    const CModelTelescope& Telescope() const { return m_telescope; }
 
 private:
     void Apply(const std::optional<MotionCommand>& answer, double time);

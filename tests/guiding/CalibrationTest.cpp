@@ -264,6 +264,87 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"BoxKnowsNoSpeed_SlowDrivesEndAtTheLimit", 2.0, std::nullopt, 1940.0, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A mount that times its own guide pulses is driven with them, whatever speed its motion
+// commands run at: the rate found is the pulses' own, so the mount's guide speed agrees
+// with it. Each drive is pulses of one command, a second at most, each let run out before
+// the next and before the drive's STOP, even on a mount that hears each command late by
+// a time of its own; each axis is pulsed back as long as it was pulsed out.
+struct PulsedCase {
+    const char* name;
+    double pulseSpeed;  // a pulse's speed as a share of the motion's 10 px/s
+    double latency;
+    double latencyJitter;
+    double seeing;
+    bool speedTold;  // the mount tells its guide speed, and the Sun's diameter gives the scale
+};
+
+class CalibrationByTimedPulses : public ::testing::TestWithParam<PulsedCase> {};
+
+TEST_P(CalibrationByTimedPulses, MeasuresThePulsesOwnRateAndLetsEachPulseRunOut)
+{
+    constexpr double kRadius = 90.0;
+    const PulsedCase& c = GetParam();
+    BenchSetup setup;
+    setup.timedPulses = true;
+    setup.pulseSpeed = c.pulseSpeed;
+    setup.latency = c.latency;
+    setup.latencyJitter = c.latencyJitter;
+    setup.jitterSigma = c.seeing;
+    const double truth = 10.0 * c.pulseSpeed;
+    if (c.speedTold) {
+        setup.sunDiameter = 1940.0;
+        setup.discRadius = kRadius;
+        const double scale = 1940.0 / (2.0 * kRadius);
+        setup.expectedSpeed = SkySpeed{truth * scale, truth * scale};
+    }
+    CCalibrationBench bench(setup);
+    bench.Run();
+
+    const CalibrationResult& result = bench.Result();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+    EXPECT_EQ(DirectionsToText(result.directions), "RA+,DEC+");
+    const double tolerance = (c.seeing > 0.0 ? 0.05 : 0.02) * truth;
+    EXPECT_NEAR(result.raRate, truth, tolerance);
+    EXPECT_NEAR(result.decRate, truth, tolerance);
+    EXPECT_FALSE(result.expectedRateMismatch) << result.message;
+    EXPECT_EQ(result.message.find("가이드 속도 설정을 확인하십시오"), std::string::npos) << result.message;
+
+    double raPulsed = 0.0;
+    double decPulsed = 0.0;
+    const AnsweredCommand* previous = nullptr;
+    for (const AnsweredCommand& answered : bench.Commands()) {
+        if (previous && previous->command != Stop) {
+            EXPECT_GE(answered.time, previous->time + previous->pulse) << "a pulse cut short: " << Sequence(bench.Commands());
+            if (answered.command != Stop) {
+                EXPECT_EQ(answered.command, previous->command) << "one command for each drive";
+            }
+        }
+        if (answered.command != Stop) {
+            EXPECT_GT(answered.pulse, 0.0);
+            EXPECT_LE(answered.pulse, CalibrationTiming{}.pulse);
+            const double sign = answered.command == RaPlus || answered.command == DecPlus ? 1.0 : -1.0;
+            (answered.command == RaPlus || answered.command == RaMinus ? raPulsed : decPulsed) += sign * answered.pulse;
+        }
+        previous = &answered;
+    }
+    EXPECT_EQ(bench.Commands().back().command, Stop);
+    EXPECT_NEAR(raPulsed, 0.0, 1e-6);
+    EXPECT_NEAR(decPulsed, 0.0, 1e-6);
+    EXPECT_EQ(bench.Telescope().PulsesCutShort(), 0);
+    EXPECT_FALSE(bench.Telescope().Moving());
+    EXPECT_LE(bench.CommandedDistance(), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, CalibrationByTimedPulses,
+    ::testing::Values(PulsedCase{"PulsesAtHalfTheMotionsSpeed", 0.5, 0.0, 0.0, 0.0, true},
+                      PulsedCase{"PulsesAsFastAsTheMotion", 1.0, 0.0, 0.0, 0.0, false},
+                      PulsedCase{"PulsesTwiceTheMotionsSpeed", 2.0, 0.0, 0.0, 0.0, true},
+                      PulsedCase{"MountHearsEachCommandLate", 0.5, 0.2, 0.0, 0.0, false},
+                      PulsedCase{"MountHearsCommandsUnevenlyLate", 0.5, 0.05, 0.2, 0.0, false},
+                      PulsedCase{"UnderSeeing", 0.8, 0.0, 0.0, 2.0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every frame of the four drives is kept in order, numbered from 1 in each, measured from
 // where its drive began; each drive's angle is the way it moved the picture.
 TEST(Calibration, KeepsEachDrivesFramesAndAngle)
@@ -588,6 +669,54 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CameraStallsSettling", FramesStop(2.3), CalibrationOutcome::Refused, kCalibrationNoFramesText},
         RefusalCase{"CancelledDrivingRa", CancelledAt(0.9), CalibrationOutcome::Cancelled, kCalibrationCancelledText},
         RefusalCase{"CancelledDrivingDec", CancelledAt(6.0), CalibrationOutcome::Cancelled, kCalibrationCancelledText}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PulsedEndCase {
+    const char* name;
+    BenchSetup setup;
+    CalibrationOutcome outcome;
+    std::string_view message;  // how the operator's text begins
+    bool stopEndsAPulse;       // the end came mid-pulse, and its STOP ended the pulse
+};
+
+class CalibrationByTimedPulsesEnds : public ::testing::TestWithParam<PulsedEndCase> {};
+
+// However a calibration by pulses ends, STOP is the last command and the mount is still;
+// a cancel or a fault mid-pulse does not wait for the pulse to run out.
+TEST_P(CalibrationByTimedPulsesEnds, EndsWithStopAndTheMountStill)
+{
+    const PulsedEndCase& c = GetParam();
+    CCalibrationBench bench(c.setup);
+    bench.Run();
+
+    EXPECT_FALSE(bench.Running());
+    EXPECT_EQ(bench.Result().outcome, c.outcome);
+    EXPECT_EQ(bench.Result().message.rfind(c.message, 0), 0u) << bench.Result().message;
+    ASSERT_FALSE(bench.Commands().empty());
+    EXPECT_EQ(bench.Commands().back().command, Stop) << Sequence(bench.Commands());
+    EXPECT_EQ(bench.Telescope().PulsesCutShort(), c.stopEndsAPulse ? 1 : 0);
+    EXPECT_FALSE(bench.Telescope().Moving());
+}
+
+BenchSetup Pulsed(BenchSetup setup)
+{
+    setup.timedPulses = true;
+    setup.pulseSpeed = 0.5;
+    return setup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CalibrationByTimedPulsesEnds,
+    ::testing::Values(
+        PulsedEndCase{"Done", Pulsed({}), CalibrationOutcome::Succeeded, "방향 보정 완료 (RA+,DEC+)", false},
+        PulsedEndCase{"CancelledMidPulse", Pulsed(CancelledAt(0.9)), CalibrationOutcome::Cancelled,
+                      kCalibrationCancelledText, true},
+        PulsedEndCase{"CameraStallsMidPulse", Pulsed(FramesStop(0.9)), CalibrationOutcome::Refused,
+                      kCalibrationNoFramesText, true},
+        PulsedEndCase{"SunLostMidPulse", Pulsed(DiscGone(0.9)), CalibrationOutcome::Refused,
+                      kCalibrationDiscLostText, true},
+        PulsedEndCase{"MountSilent", Pulsed(Silent()), CalibrationOutcome::Refused, kCalibrationTooSmallText,
+                      false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Calibration, NothingAnsweredBeforeStartOrAfterTheEnd)

@@ -2,6 +2,7 @@
 // ends stops a motion in force once, closes the guide record's session once, and leaves
 // no frame after that end; a halt stops the motion but keeps the session.
 #include "guiding/GuidingSession.h"
+#include "tests/guiding/support/ModelTelescope.h"
 
 #include <gtest/gtest.h>
 
@@ -319,5 +320,124 @@ TEST_F(GuidingSessionTest, WatchdogStopsOnceAndResumesWithFrames)
     EXPECT_TRUE(m_session.Running());
     EXPECT_EQ(Marks(GuideMark::Start), 1);
 }
+
+// A motion target that moves the model telescope: the control box, or a mount that times
+// its own pulses at half its motion's speed, as an INDI mount's guide rate may be.
+class CModelSink : public MotionSink {
+public:
+    CModelSink(CModelTelescope& telescope, bool timesPulses) : m_telescope(telescope), m_timesPulses(timesPulses) {}
+    bool Send(MotionCommand command, std::optional<std::chrono::milliseconds> duration) override
+    {
+        m_sent.push_back({command, duration});
+        if (duration && m_timesPulses)
+            m_telescope.SendPulse(command, std::chrono::duration<double>(*duration).count());
+        else
+            m_telescope.Send(command);
+        return true;
+    }
+    bool TimesPulses() const override { return m_timesPulses; }
+    bool MotionMayBeInForce() const override { return m_telescope.Moving(); }
+    bool StopIfMoving() override { return MotionMayBeInForce() && Send(MotionCommand::Stop, std::nullopt); }
+
+    struct Sent {
+        MotionCommand command;
+        std::optional<std::chrono::milliseconds> duration;
+    };
+    const std::vector<Sent>& SentCommands() const { return m_sent; }
+
+private:
+    CModelTelescope& m_telescope;
+    bool m_timesPulses;
+    std::vector<Sent> m_sent;
+};
+
+TelescopeSetup HalfSpeedPulses()
+{
+    TelescopeSetup setup;
+    setup.pulseSpeed = 0.5;
+    return setup;
+}
+
+struct CalibrationEndCase {
+    const char* name;
+    bool timesPulses;
+    double framesStopAt;  // from then on only the clock ticks
+    double discGoneAt;    // from then on the frames show no disc
+    double cancelAt;
+    CalibrationOutcome outcome;
+    bool stopEndsAPulse;  // the end came mid-pulse, and its STOP ended it
+
+    friend void PrintTo(const CalibrationEndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SessionCalibrationEndTest : public ::testing::TestWithParam<CalibrationEndCase> {};
+
+// The session passes each drive's pulse length to a mount that times its pulses and none
+// to the box; however the calibration ends, STOP is the last command and the mount is
+// still, and a STOP mid-pulse is not held back until the pulse runs out.
+TEST_P(SessionCalibrationEndTest, EndsWithStopAndTheMountStill)
+{
+    const CalibrationEndCase& c = GetParam();
+    CModelTelescope telescope(HalfSpeedPulses());
+    CModelSink sink(telescope, c.timesPulses);
+    CGuideRing ring(16);
+    double now = 0.0;
+    CGuideRecorder recorder(ring, [&now] { return now; });
+    CGuidingSession session(sink, recorder);
+    session.StartCalibration(now, 0.0);
+    while (session.Calibration().Running() && now < 60.0) {
+        now += kFrameInterval;
+        telescope.AdvanceTo(now);
+        if (now >= c.cancelAt) {
+            session.CancelCalibration();
+            break;
+        }
+        if (now < c.framesStopAt) {
+            const PicturePoint seen = telescope.Look();
+            DiscMeasurement disc;
+            disc.valid = now < c.discGoneAt;
+            disc.problem = disc.valid ? DiscProblem::None : DiscProblem::NoDisc;
+            disc.x = 160.0 + seen.x;
+            disc.y = 120.0 + seen.y;
+            session.OnCalibrationFrame(now, disc, DiscDiameter{});
+        }
+        session.OnTick(now, false);
+    }
+    telescope.AdvanceTo(now + 2.0);
+
+    EXPECT_FALSE(session.Calibration().Running());
+    EXPECT_EQ(session.LastCalibration().outcome, c.outcome) << session.LastCalibration().message;
+    ASSERT_FALSE(sink.SentCommands().empty());
+    for (const CModelSink::Sent& sent : sink.SentCommands()) {
+        const bool timed = c.timesPulses && sent.command != MotionCommand::Stop;
+        ASSERT_EQ(sent.duration.has_value(), timed) << CommandName(sent.command);
+        if (timed) {
+            EXPECT_GT(sent.duration->count(), 0);
+            EXPECT_LE(sent.duration->count(), 1000);
+        }
+    }
+    EXPECT_EQ(sink.SentCommands().back().command, MotionCommand::Stop);
+    EXPECT_FALSE(telescope.Moving());
+    EXPECT_EQ(telescope.PulsesCutShort(), c.stopEndsAPulse ? 1 : 0);
+    if (c.outcome == CalibrationOutcome::Succeeded) {
+        // The rates the precise mode sizes its pulses by: the pulses' own on that mount.
+        const double rate = c.timesPulses ? 5.0 : 10.0;
+        EXPECT_NEAR(session.Rates().ra, rate, 0.2);
+        EXPECT_NEAR(session.Rates().dec, rate, 0.2);
+    }
+}
+
+constexpr double kNever = 1e9;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SessionCalibrationEndTest,
+    ::testing::Values(
+        CalibrationEndCase{"BoxDone", false, kNever, kNever, kNever, CalibrationOutcome::Succeeded, false},
+        CalibrationEndCase{"PulsesDone", true, kNever, kNever, kNever, CalibrationOutcome::Succeeded, false},
+        CalibrationEndCase{"PulsesCancelledMidPulse", true, kNever, kNever, 0.9, CalibrationOutcome::Cancelled, true},
+        CalibrationEndCase{"PulsesCameraLostMidPulse", true, 0.9, kNever, kNever, CalibrationOutcome::Refused, true},
+        CalibrationEndCase{"PulsesDiscLostMidPulse", true, kNever, 0.9, kNever, CalibrationOutcome::Refused, true},
+        CalibrationEndCase{"BoxCancelledMidDrive", false, kNever, kNever, 0.9, CalibrationOutcome::Cancelled, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

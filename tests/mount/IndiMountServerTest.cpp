@@ -2,6 +2,8 @@
 // motion moves the simulator's EQUATORIAL_EOD_COORD the right way, a timed pulse moves it
 // by the guide rate times its length, and every way out leaves the mount stopped. A second
 // client (the probe) watches the simulator as an observer would.
+#include "guiding/GuideRecorder.h"
+#include "guiding/GuidingSession.h"
 #include "mount/IndiEmergencyAbort.h"
 #include "mount/IndiMount.h"
 #include "mount/IndiTexts.h"
@@ -32,6 +34,12 @@ void CountSigpipe(int)
 {
     ++g_sigpipes;
 }
+
+// A place in a picture of the sky, pixels.
+struct PicturePlace {
+    double x = 0.0;
+    double y = 0.0;
+};
 
 struct Coordinates {
     double ra = 0.0;   // hours
@@ -281,6 +289,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PulseCase{"EastThenWest", MotionCommand::RaPlus, MotionCommand::RaMinus, "TELESCOPE_TIMED_GUIDE_WE"},
                       PulseCase{"NorthThenSouth", MotionCommand::DecPlus, MotionCommand::DecMinus, "TELESCOPE_TIMED_GUIDE_NS"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Calibration through the simulator drives it with its own timed pulses: the picture is
+// the simulator's pointing seen at one arc-second a pixel, and the rate found is the one
+// the next timed pulses move it at. The mount's guide speed agrees with the rate, so no
+// line asks the operator to check it.
+TEST_F(IndiMountServerTest, CalibrationByPulsesFindsTheRateTheNextPulsesRunAt)
+{
+    constexpr double kArcsecondsPerPixel = 1.0;
+    constexpr double kSunDiameter = 1920.0;
+    const Coordinates origin = Now();
+    const double cosine = std::cos(origin.dec * std::numbers::pi / 180.0);
+    auto picture = [&] {
+        const Coordinates now = Now();
+        return PicturePlace{RaHoursBetween(origin.ra, now.ra) * 15.0 * 3600.0 * cosine / kArcsecondsPerPixel,
+                            (now.dec - origin.dec) * 3600.0 / kArcsecondsPerPixel};
+    };
+    const auto start = std::chrono::steady_clock::now();
+    auto clock = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    CGuideRing ring(16);
+    CGuideRecorder recorder(ring, clock);
+    CGuidingSession session(*m_mount, recorder);
+    ASSERT_TRUE(m_mount->TimesPulses());
+    session.StartCalibration(clock(), kSunDiameter);
+    DiscDiameter diameter;
+    diameter.valid = true;
+    diameter.problem = DiscProblem::None;
+    diameter.diameter = kSunDiameter / kArcsecondsPerPixel;
+    while (session.Calibration().Running() && clock() < 60.0) {
+        m_mount->Pump();
+        const PicturePlace place = picture();
+        DiscMeasurement disc;
+        disc.valid = true;
+        disc.problem = DiscProblem::None;
+        disc.x = 160.0 + place.x;
+        disc.y = 120.0 + place.y;
+        session.OnCalibrationFrame(clock(), disc, diameter);
+        session.OnTick(clock(), false);
+        std::this_thread::sleep_for(66ms);
+    }
+    const CalibrationResult& result = session.LastCalibration();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message << '\n' << Lines();
+    EXPECT_GT(result.expectedRaRate, 0.0) << "the mount's guide speed was not read";
+    EXPECT_FALSE(result.expectedRateMismatch) << result.message;
+    EXPECT_EQ(result.message.find("가이드 속도 설정을 확인하십시오"), std::string::npos) << result.message;
+    EXPECT_TRUE(PumpUntil([&] { return !m_mount->MotionMayBeInForce(); }));
+
+    constexpr auto kPulse = 3000ms;
+    const double seconds = std::chrono::duration<double>(kPulse).count();
+    for (const auto& [command, rate] : {std::pair{MotionCommand::RaPlus, result.raRate},
+                                        std::pair{MotionCommand::DecMinus, result.decRate}}) {
+        const PicturePlace before = picture();
+        ASSERT_TRUE(m_mount->Send(command, kPulse));
+        EXPECT_TRUE(PumpUntil([&] { return !m_mount->MotionMayBeInForce(); })) << "the pulse's end was not seen";
+        std::this_thread::sleep_for(std::chrono::duration<double>(2 * kTickSeconds));
+        const PicturePlace after = picture();
+        const double moved = std::hypot(after.x - before.x, after.y - before.y);
+        EXPECT_NEAR(moved / seconds, rate, 0.05 * rate) << CommandName(command);
+    }
+}
 
 TEST_F(IndiMountServerTest, PulseOutsideTheMountsRangeGoesNowhereAndSaysSo)
 {

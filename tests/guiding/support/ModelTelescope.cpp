@@ -23,33 +23,72 @@ CModelTelescope::CModelTelescope(const TelescopeSetup& setup) : m_setup(setup), 
 
 void CModelTelescope::Send(MotionCommand command)
 {
-    m_stopped = m_stopped || command == MotionCommand::Stop;
+    Hear({HeardAt(), command});
+}
+
+void CModelTelescope::SendPulse(MotionCommand command, double seconds)
+{
+    Hear({HeardAt(), command, seconds});
+}
+
+double CModelTelescope::HeardAt()
+{
+    const double jitter = m_setup.latencyJitter > 0.0 ? m_setup.latencyJitter * m_uniform(m_random) : 0.0;
+    const double heard = m_time + m_setup.latency + jitter;
+    return m_pending.empty() ? heard : std::max(heard, m_pending.back().time);
+}
+
+void CModelTelescope::Hear(const Pending& heard)
+{
+    m_stopped = m_stopped || heard.command == MotionCommand::Stop;
     if (!m_setup.boxAnswers)
         return;
     // A box without delay acts at once, in the order it heard.
-    if (m_setup.latency <= 0.0 && m_pending.empty())
-        Apply(command);
+    if (heard.time <= m_time && m_pending.empty())
+        Apply(heard.command, heard.pulse);
     else
-        m_pending.push_back({m_time + m_setup.latency, command});
+        m_pending.push_back(heard);
 }
 
-void CModelTelescope::Apply(MotionCommand command)
+void CModelTelescope::Apply(MotionCommand command, double pulse)
 {
     // A box that runs one command at a time ends the other axis's motion.
-    if (m_setup.box == BoxKind::OneAtATime)
+    if (m_setup.box == BoxKind::OneAtATime || command == MotionCommand::Stop) {
+        Interrupt(m_ra);
+        Interrupt(m_dec);
         m_ra.direction = m_dec.direction = 0;
-    switch (command) {
-    case MotionCommand::RaPlus: m_ra.direction = 1; break;
-    case MotionCommand::RaMinus: m_ra.direction = -1; break;
-    case MotionCommand::DecPlus: m_dec.direction = 1; break;
-    case MotionCommand::DecMinus: m_dec.direction = -1; break;
-    case MotionCommand::Stop: m_ra.direction = m_dec.direction = 0; break;
+    }
+    if (command == MotionCommand::Stop)
+        return;
+    const bool ra = command == MotionCommand::RaPlus || command == MotionCommand::RaMinus;
+    Axis& axis = ra ? m_ra : m_dec;
+    Interrupt(axis);
+    axis.direction = command == MotionCommand::RaPlus || command == MotionCommand::DecPlus ? 1 : -1;
+    axis.pulsing = pulse > 0.0;
+    axis.share = axis.pulsing ? m_setup.pulseSpeed : 1.0;
+    axis.pulseEnd = m_time + pulse;
+}
+
+void CModelTelescope::Interrupt(Axis& axis)
+{
+    if (axis.pulsing && axis.direction != 0 && axis.pulseEnd > m_time)
+        ++m_pulsesCutShort;
+    axis.pulsing = false;
+}
+
+void CModelTelescope::EndPulses()
+{
+    for (Axis* axis : {&m_ra, &m_dec}) {
+        if (axis->pulsing && axis->pulseEnd <= m_time) {
+            axis->direction = 0;
+            axis->pulsing = false;
+        }
     }
 }
 
 double CModelTelescope::Drive(Axis& axis, double dt) const
 {
-    axis.motor += axis.direction * axis.speed * dt;
+    axis.motor += axis.direction * axis.speed * axis.share * dt;
     const double half = m_setup.backlash / 2.0;
     const double before = axis.tube;
     axis.tube = std::clamp(axis.tube, axis.motor - half, axis.motor + half);
@@ -59,14 +98,18 @@ double CModelTelescope::Drive(Axis& axis, double dt) const
 void CModelTelescope::AdvanceTo(double time)
 {
     while (m_time < time) {
+        EndPulses();
         double step = time - m_time;
         if (!m_pending.empty() && m_pending.front().time <= m_time) {
-            Apply(m_pending.front().command);
+            Apply(m_pending.front().command, m_pending.front().pulse);
             m_pending.pop_front();
             continue;
         }
         if (!m_pending.empty())
             step = std::min(step, m_pending.front().time - m_time);
+        for (const Axis* axis : {&m_ra, &m_dec})
+            if (axis->pulsing)
+                step = std::min(step, axis->pulseEnd - m_time);
         const double ra = Drive(m_ra, step);
         const double dec = Drive(m_dec, step);
         const double columns = ra * m_ra.unit.x + dec * m_dec.unit.x;
@@ -77,8 +120,9 @@ void CModelTelescope::AdvanceTo(double time)
         m_commanded.y += rows;
         m_time += step;
     }
+    EndPulses();
     while (!m_pending.empty() && m_pending.front().time <= m_time) {
-        Apply(m_pending.front().command);
+        Apply(m_pending.front().command, m_pending.front().pulse);
         m_pending.pop_front();
     }
 }

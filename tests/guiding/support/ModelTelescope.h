@@ -2,7 +2,8 @@
 // The model telescope of the guiding tests, numbers only: a mount whose two axes move the
 // picture as the camera shows them, through gears with play, while the picture drifts; a
 // control box that acts on each command after its delay, running both axes at once or
-// one command at a time, or hearing nothing; and air that shakes each frame's picture
+// one command at a time, or hearing nothing, or a mount that times its own guide pulses,
+// at a speed of their own; and air that shakes each frame's picture
 // with seeing and gusts. It runs on exact time: a command takes effect at its moment,
 // between frames too, so every figure a test reads is the guiding logic's own.
 #include "guiding/Calibration.h"
@@ -22,8 +23,13 @@ struct TelescopeSetup {
     // of its play.
     double backlash = 0.0;
     double latency = 0.0;  // seconds from a command sent to the box acting on it
+    // ...and up to this many seconds more, differing from command to command (in order).
+    double latencyJitter = 0.0;
     BoxKind box = BoxKind::BothAxes;
     bool boxAnswers = true;  // false: the box hears nothing, nothing moves
+    // A timed pulse's speed as a share of the axis motion's, as a mount's guide rate
+    // differs from the rate its motion commands run at.
+    double pulseSpeed = 1.0;
     double seeing = 0.0;     // the shake's standard deviation, pixels
     // Gusts shake the picture by this many pixels for a few frames, at random moments and
     // often just after a correction ends.
@@ -43,6 +49,9 @@ public:
 
     // The box hears a command now.
     void Send(MotionCommand command);
+    // The mount hears a timed pulse now: it runs the axis at the pulse speed and ends it
+    // itself after the seconds given.
+    void SendPulse(MotionCommand command, double seconds);
     // The clock runs on to time; the mount moves as the box drives it.
     void AdvanceTo(double time);
     // The next frame's picture: where the mount points, shaken by this frame's air.
@@ -55,6 +64,9 @@ public:
     PicturePoint Pointing() const { return {m_x, m_y}; }
     // How far the axis motions alone have moved the picture, drift and knocks left out.
     PicturePoint Commanded() const { return m_commanded; }
+    // Whether an axis runs now, and how many pulses a command ended before their time.
+    bool Moving() const { return m_ra.direction != 0 || m_dec.direction != 0; }
+    int PulsesCutShort() const { return m_pulsesCutShort; }
 
 private:
     struct Axis {
@@ -63,13 +75,22 @@ private:
         double tube = 0.0;
         double speed = 0.0;  // pixels per second of the picture
         PicturePoint unit;   // the picture's motion per pixel of + travel
+        double share = 1.0;  // of the speed: a pulse's own
+        double pulseEnd = 0.0;  // a pulse running ends itself then
+        bool pulsing = false;
     };
     struct Pending {
         double time;
         MotionCommand command;
+        double pulse = 0.0;  // seconds of a timed pulse; 0: runs until STOP
     };
 
-    void Apply(MotionCommand command);
+    double HeardAt();  // when a command sent now is heard
+    void Hear(const Pending& heard);
+    void Apply(MotionCommand command, double pulse);
+    // An axis the command ends or replaces: its pulse, if one runs, is cut short.
+    void Interrupt(Axis& axis);
+    void EndPulses();
     // Moves the tube by dt of its motor, through the play; the tube's travel.
     double Drive(Axis& axis, double dt) const;
     void Gust();
@@ -88,4 +109,5 @@ private:
     int m_gustFrames = 0;
     PicturePoint m_gustShake;
     bool m_stopped = false;  // a STOP was sent since the last frame
+    int m_pulsesCutShort = 0;
 };
