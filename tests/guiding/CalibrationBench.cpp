@@ -13,6 +13,9 @@ TelescopeSetup TelescopeOf(const BenchSetup& setup)
     telescope.raPlus = setup.raPlus;
     telescope.decPlus = setup.decPlus;
     telescope.drift = setup.drift;
+    telescope.backlash = setup.backlash;
+    telescope.playStart = setup.playStart;
+    telescope.latency = setup.latency;
     telescope.seeing = setup.jitterSigma;
     telescope.seed = setup.seed;
     telescope.boxAnswers = setup.boxAnswers;

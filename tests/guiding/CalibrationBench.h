@@ -15,6 +15,9 @@ struct BenchSetup {
     PictureMotion raPlus{-10.0, 0.0};  // pixels per second while RA+ / DEC+ runs
     PictureMotion decPlus{0.0, -10.0};
     PictureMotion drift{0.6, 0.3};
+    double backlash = 0.0;   // the gears' play, and where each motor starts in it
+    double playStart = 0.5;
+    double latency = 0.0;    // seconds from a command to the box acting on it
     double jitterSigma = 0.0;
     unsigned seed = 7;                 // the air's shake
     bool boxAnswers = true;            // false: the box hears nothing, nothing moves
