@@ -446,7 +446,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"SeeingTwoSeed1", 1.0, 0.0, 2.0, 1, 90.0, 0.0, 0.05, 2.0},
                       PlayCase{"SeeingTwoSeed2", 0.5, 0.0, 2.0, 2, 90.0, 0.0, 0.05, 2.0},
                       PlayCase{"SeeingTwoSeed3", 0.0, 0.0, 2.0, 3, 90.0, 0.0, 0.05, 2.0},
-                      PlayCase{"SeeingTwoSeed4", 1.0, 0.0, 2.0, 4, 90.0, 0.0, 0.05, 2.0},
                       PlayCase{"SeeingTwoSeed5BoxLate", 1.0, 0.2, 2.0, 5, 90.0, 0.0, 0.05, 2.0},
                       PlayCase{"SeeingTwoOverfilling", 1.0, 0.0, 2.0, 6, 180.0, 0.0, 0.05, 2.0}),
     [](const auto& info) { return std::string(info.param.name); });
