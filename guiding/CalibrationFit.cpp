@@ -84,7 +84,8 @@ RateFit Fit(std::span<const RestPosition> rests, std::span<const DriveSlope> dri
             used[i] = used[i] || row[i] != 0.0;
     }
     for (const DriveSlope& drive : drives)
-        used[drive.decAxis ? kDecRate : kRaRate] = used[drive.decAxis ? kDecRate : kRaRate] || drive.frames > 0;
+        if (drive.frames > 0)
+            used[drive.decAxis ? kDecRate : kRaRate] = true;
     for (std::size_t i = kRaFirstLoss; i < kMaxUnknowns; ++i)
         used[i] = used[i] && withPlay;
     std::array<std::size_t, kMaxUnknowns> at{};
@@ -92,7 +93,8 @@ RateFit Fit(std::span<const RestPosition> rests, std::span<const DriveSlope> dri
     for (std::size_t i = 0; i < kMaxUnknowns; ++i)
         at[i] = used[i] ? unknowns++ : kMaxUnknowns;
     // Each position at rest and each drive's speed is one equation.
-    const auto moving = std::count_if(drives.begin(), drives.end(), [](const DriveSlope& drive) { return drive.frames > 0; });
+    const auto moving =
+        std::count_if(drives.begin(), drives.end(), [](const DriveSlope& drive) { return drive.frames > 0; });
     RateFit fit;
     if (rests.size() + static_cast<std::size_t>(moving) < unknowns || unknowns < 3)
         return fit;
