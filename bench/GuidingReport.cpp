@@ -342,11 +342,12 @@ void PrintCalibrationTable(const ReportOptions& report, const QRegularExpression
     std::printf("\nCalibration (방향 보정) at the base scene's drift and 10 px/s guide rate on both "
                 "axes, 2 px of play: the rates it measured, the larger error of the two against "
                 "the truth, the uncertainty it gave (one standard deviation, as a share of the "
-                "rate) and whether it warned (past %.0f %%). Overfilling: a disc of radius 180 px "
-                "in the 320 x 240 frame.\n\n",
+                "rate), whether it warned (past %.0f %%) and the play it measured on each axis. "
+                "Overfilling: a disc of radius 180 px in the 320 x 240 frame.\n\n",
                 kRateUncertaintyWarning * 100.0);
     std::printf("| scene | outcome | RA rate (px/s) | DEC rate (px/s) | error (%%) | uncertainty (%%) | "
-                "warned | camera angle (°) |\n|---|---|---:|---:|---:|---:|---|---:|\n");
+                "warned | camera angle (°) | RA play (px) | DEC play (px) |\n"
+                "|---|---|---:|---:|---:|---:|---|---:|---:|---:|\n");
     for (const CalibrationScene& calibration : CalibrationScenes()) {
         if (!filter.match(QString::fromStdString(calibration.name)).hasMatch())
             continue;
@@ -358,21 +359,22 @@ void PrintCalibrationTable(const ReportOptions& report, const QRegularExpression
         CSteppedGuiding guiding(OptionsFor(scene), report.panel);
         std::string error;
         if (!guiding.Start(&error)) {
-            std::printf("| %s | %s | | | | | | |\n", calibration.name.c_str(), error.c_str());
+            std::printf("| %s | %s | | | | | | | | |\n", calibration.name.c_str(), error.c_str());
             continue;
         }
         const CalibrationResult result = guiding.Calibrate();
         if (result.outcome != CalibrationOutcome::Succeeded) {
-            std::printf("| %s | refused: %s | | | | | | |\n", calibration.name.c_str(), result.message.c_str());
+            std::printf("| %s | refused: %s | | | | | | | | |\n", calibration.name.c_str(), result.message.c_str());
             continue;
         }
         const double worst =
             std::max(std::abs(result.raRate - scene.guideRate), std::abs(result.decRate - scene.guideRate));
-        std::printf("| %s | succeeded | %s | %s | %s | %s | %s | %s |\n", calibration.name.c_str(),
+        std::printf("| %s | succeeded | %s | %s | %s | %s | %s | %s | %s | %s |\n", calibration.name.c_str(),
                     Figure(result.raRate, 2).c_str(), Figure(result.decRate, 2).c_str(),
                     Figure(100.0 * worst / scene.guideRate, 1).c_str(),
                     Figure(100.0 * result.rateUncertainty, 1).c_str(), result.rateWarning ? "yes" : "no",
-                    Figure(result.cameraAngle, 1).c_str());
+                    Figure(result.cameraAngle, 1).c_str(), Figure(result.raPlay, 1).c_str(),
+                    Figure(result.decPlay, 1).c_str());
         std::fflush(stdout);
     }
 }

@@ -105,6 +105,11 @@ void CCalibration::Start(double time, double sunDiameter, std::optional<SkySpeed
     m_rests.clear();
     m_rests.reserve(kMostRests);
     m_raDriven = m_decDriven = 0.0;
+    m_driveFrames.clear();
+    m_driveFrames.reserve(kExpectedSteps / 4);
+    m_drives.clear();
+    m_drives.reserve(kMostRests);
+    m_raStarted = m_raTurns = m_decStarted = m_decTurns = 0.0;
     m_sunDiameter = sunDiameter;
     m_expectedSpeed = expectedSpeed;
     m_timedPulses = timedPulses;
@@ -169,6 +174,7 @@ std::optional<MotionCommand> CCalibration::OnFrame(double time, const DiscMeasur
             }
         }
         if (m_step == Step::Drive) {
+            m_driveFrames.push_back({time, centre.x, centre.y});
             RecordStep();
             if (m_drive == 0 && !m_timedPulses && Moved() >= m_driveTarget)
                 return EndDrive(time);
@@ -300,7 +306,26 @@ RestPosition CCalibration::CurrentRest() const
     rest.spreadY = scatter(m_sum.y, m_sumSquares.y, m_sumTimeY);
     rest.raDriven = m_raDriven;
     rest.decDriven = m_decDriven;
+    rest.raStarted = m_raStarted;
+    rest.raTurns = m_raTurns;
+    rest.decStarted = m_decStarted;
+    rest.decTurns = m_decTurns;
     return rest;
+}
+
+void CCalibration::TakeDrive()
+{
+    const int sign = m_plan[m_drive] > 0 ? 1 : -1;
+    // Pulses let run out one after another leave the picture still between them: its speed
+    // over the drive is not the pulses' rate, so such a drive is measured at rest alone.
+    m_drives.push_back(m_timedPulses ? DriveSlope{m_decAxis, sign}
+                                     : MovingFrames(m_driveFrames, m_decAxis, sign));
+    m_driveFrames.clear();
+    // Every drive after the axis's first runs against the one before it.
+    if (m_drive == 0)
+        (m_decAxis ? m_decStarted : m_raStarted) = 1.0;
+    else
+        (m_decAxis ? m_decTurns : m_raTurns) += sign;
 }
 
 // The scatter of the frames at rest is the seeing. A plain drive out and back measures
@@ -394,6 +419,7 @@ std::optional<MotionCommand> CCalibration::EndDrive(double time)
 std::optional<MotionCommand> CCalibration::EndMeasure(double time)
 {
     const RestPosition before = m_rests.back();
+    TakeDrive();
     if (!TakeRest())
         return Refuse(kCalibrationDiscLostText);
     if (m_drive <= 1) {
@@ -407,7 +433,7 @@ std::optional<MotionCommand> CCalibration::EndMeasure(double time)
 
 std::optional<MotionCommand> CCalibration::FinishAxis(double time)
 {
-    const RateFit fit = FitRates(m_rests);
+    const RateFit fit = FitRates(m_rests, m_drives);
     const FittedRate& rate = m_decAxis ? fit.dec : fit.ra;
     if (!fit.valid || !(m_driveTime > 0.0) || std::hypot(rate.columns, rate.rows) * m_driveTime < kMinCalibrationMove)
         return Refuse(kCalibrationTooSmallText);
@@ -437,6 +463,8 @@ std::optional<MotionCommand> CCalibration::Finish(const RateFit& fit)
     m_result.flipped = Flipped(ra, m_result.decPlus);
     m_result.angleWarning = LargestTurn(m_result) > kCameraAngleWarning;
     m_result.rateWarning = m_result.rateUncertainty > kRateUncertaintyWarning;
+    m_result.raPlay = fit.ra.play;
+    m_result.decPlay = fit.dec.play;
     m_result.directions = DirectionsFrom(ra, dec);
     const auto mismatched = [](double measured, double expected) {
         return expected > 0.0 && std::abs(measured / expected - 1.0) > kExpectedRateMismatch;

@@ -6,7 +6,8 @@
 // settle, measure. Where the seeing would leave the rate more than a little uncertain,
 // the return drive runs twice as long, past the start, and a third drive brings the mount
 // back, doubling the span measured, and each position averages more frames. The rates
-// come from every position measured at rest, fitted with the drift (CalibrationFit).
+// come from every position measured at rest and the picture's speed over each drive's
+// moving frames, fitted with the drift and each axis's play (CalibrationFit).
 // A mount that times its own guide pulses is driven with those pulses instead, one after
 // another, each let run out before the next (or the drive's STOP), so the rate measured is
 // the one its timed corrections run at; each drive's time is the pulses' time.
@@ -116,6 +117,10 @@ struct CalibrationResult {
     // fit of every position.
     double rateUncertainty = 0.0;
     bool rateWarning = false;  // more than kRateUncertaintyWarning
+    // The picture's travel each turn of RA (DEC) loses to the gears' play, pixels; 0 when
+    // it could not be told apart.
+    double raPlay = 0.0;
+    double decPlay = 0.0;
     // The rates the mount's own guide speed and the picture's scale give, pixels per
     // second, 0 when either is unknown; and whether a measured rate differs from its
     // expected one by more than kExpectedRateMismatch.
@@ -174,6 +179,8 @@ private:
     // The frames measured become one position at rest; false when there were none.
     bool TakeRest();
     RestPosition CurrentRest() const;  // of at least one frame
+    // The drive that just ended gives its moving frames to the fit.
+    void TakeDrive();
     void ChoosePlan(const RestPosition& first);
     void EstimateRates();
     double FirstDriveLimit() const;
@@ -214,6 +221,12 @@ private:
     int m_measured = 0;
     Position m_axisStart;
     std::vector<RestPosition> m_rests;
+    std::vector<DriveFrame> m_driveFrames;  // of the drive running now
+    std::vector<DriveSlope> m_drives;
+    double m_raStarted = 0.0;  // as RestPosition counts them
+    double m_raTurns = 0.0;
+    double m_decStarted = 0.0;
+    double m_decTurns = 0.0;
     double m_raDriven = 0.0;
     double m_decDriven = 0.0;
     double m_sunDiameter = 0.0;

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Where the disc stands, the drift, the RA rate and the DEC rate.
-constexpr std::size_t kMaxUnknowns = 4;
+// Where the disc stands, the drift, the RA rate and the DEC rate; and for each axis, what
+// its first drive lost to the play and what each turn loses.
+constexpr std::size_t kMaxUnknowns = 8;
+enum Unknown : std::size_t { kStart, kDrift, kRaRate, kDecRate, kRaFirstLoss, kRaPlay, kDecFirstLoss, kDecPlay };
 // A pivot this small against the matrix's diagonal leaves an unknown undetermined.
 constexpr double kSingular = 1e-9;
 
@@ -53,78 +55,126 @@ bool Invert(Matrix& a, std::size_t n)
     return true;
 }
 
-}  // namespace
+using Terms = std::array<double, kMaxUnknowns>;
 
-RateFit FitRates(std::span<const RestPosition> rests)
+Terms RestTerms(const RestPosition& rest, double start)
 {
-    bool raDriven = false;
-    bool decDriven = false;
+    return {1.0, rest.time - start, rest.raDriven, rest.decDriven,
+            rest.raStarted, rest.raTurns, rest.decStarted, rest.decTurns};
+}
+
+// A drive's moving frames tell the picture's speed: the drift plus the axis's rate, signed
+// as the command runs. Where the drive's line began is left free.
+Terms DriveTerms(const DriveSlope& drive)
+{
+    Terms row{};
+    row[kDrift] = 1.0;
+    row[drive.decAxis ? kDecRate : kRaRate] = drive.sign;
+    return row;
+}
+
+RateFit Fit(std::span<const RestPosition> rests, std::span<const DriveSlope> drives, bool withPlay)
+{
+    // The unknowns the data can speak of: every term some position or drive gives.
+    std::array<bool, kMaxUnknowns> used{true, true};
+    const double start = rests.empty() ? 0.0 : rests.front().time;
     for (const RestPosition& rest : rests) {
-        raDriven = raDriven || rest.raDriven != 0.0;
-        decDriven = decDriven || rest.decDriven != 0.0;
+        const Terms row = RestTerms(rest, start);
+        for (std::size_t i = kRaRate; i < kMaxUnknowns; ++i)
+            used[i] = used[i] || row[i] != 0.0;
     }
-    // Unknowns: where the disc stood at the first position, the drift, then the rate of
-    // each axis that was driven.
-    const std::size_t raAt = 2;
-    const std::size_t decAt = raDriven ? 3 : 2;
-    const std::size_t unknowns = decAt + (decDriven ? 1 : 0);
+    for (const DriveSlope& drive : drives)
+        if (drive.frames > 0)
+            used[drive.decAxis ? kDecRate : kRaRate] = true;
+    for (std::size_t i = kRaFirstLoss; i < kMaxUnknowns; ++i)
+        used[i] = used[i] && withPlay;
+    std::array<std::size_t, kMaxUnknowns> at{};
+    std::size_t unknowns = 0;
+    for (std::size_t i = 0; i < kMaxUnknowns; ++i)
+        at[i] = used[i] ? unknowns++ : kMaxUnknowns;
+    // Each position at rest and each drive's speed is one equation.
+    const auto moving =
+        std::count_if(drives.begin(), drives.end(), [](const DriveSlope& drive) { return drive.frames > 0; });
     RateFit fit;
-    if (rests.size() < unknowns || unknowns < 3)
+    if (rests.size() + static_cast<std::size_t>(moving) < unknowns || unknowns < 3)
         return fit;
-    const double start = rests.front().time;
-    auto terms = [&](const RestPosition& rest) {
-        std::array<double, kMaxUnknowns> row{1.0, rest.time - start, 0.0, 0.0};
-        if (raDriven)
-            row[raAt] = rest.raDriven;
-        if (decDriven)
-            row[decAt] = rest.decDriven;
-        return row;
+    auto packed = [&](const Terms& row) {
+        Terms packedRow{};
+        for (std::size_t i = 0; i < kMaxUnknowns; ++i)
+            if (used[i])
+                packedRow[at[i]] = row[i];
+        return packedRow;
     };
     Matrix normal{};
-    std::array<double, kMaxUnknowns> towardsX{};
-    std::array<double, kMaxUnknowns> towardsY{};
+    Terms towardsX{};
+    Terms towardsY{};
     double spreadX = 0.0;
     double spreadY = 0.0;
     int freedom = 0;
-    for (const RestPosition& rest : rests) {
-        const auto row = terms(rest);
-        const double weight = rest.frames;
+    auto add = [&](const Terms& row, double weight, double x, double y) {
         for (std::size_t i = 0; i < unknowns; ++i) {
             for (std::size_t j = 0; j < unknowns; ++j)
                 normal[i][j] += weight * row[i] * row[j];
-            towardsX[i] += weight * row[i] * rest.x;
-            towardsY[i] += weight * row[i] * rest.y;
+            towardsX[i] += row[i] * x;
+            towardsY[i] += row[i] * y;
         }
+    };
+    for (const RestPosition& rest : rests) {
+        add(packed(RestTerms(rest, start)), rest.frames, rest.frames * rest.x, rest.frames * rest.y);
         spreadX += rest.spreadX;
         spreadY += rest.spreadY;
         freedom += rest.frames > 2 ? rest.frames - 2 : 0;
     }
+    // A straight line's fit over the moving frames, its level left out: the slope counts
+    // by the times' spread.
+    for (const DriveSlope& drive : drives) {
+        if (drive.frames == 0)
+            continue;
+        add(packed(DriveTerms(drive)), drive.timeSpread, drive.alongX, drive.alongY);
+        spreadX += drive.spreadX;
+        spreadY += drive.spreadY;
+        freedom += drive.frames > 2 ? drive.frames - 2 : 0;
+    }
     if (!Invert(normal, unknowns))
         return fit;
-    auto solved = [&](std::size_t unknown, const std::array<double, kMaxUnknowns>& towards) {
+    auto solved = [&](std::size_t unknown, const Terms& towards) {
         double value = 0.0;
         for (std::size_t j = 0; j < unknowns; ++j)
-            value += normal[unknown][j] * towards[j];
+            value += normal[at[unknown]][j] * towards[j];
         return value;
     };
-    // One frame's scatter at rest on each picture axis, pooled over every position.
+    // One frame's scatter on each picture axis, pooled over every position and drive.
     const double frameVarianceX = freedom > 0 ? spreadX / freedom : 0.0;
     const double frameVarianceY = freedom > 0 ? spreadY / freedom : 0.0;
-    auto rate = [&](std::size_t unknown) {
-        FittedRate found{solved(unknown, towardsX), solved(unknown, towardsY), 0.0};
+    auto rate = [&](std::size_t rateAt, std::size_t playAt) {
+        FittedRate found{solved(rateAt, towardsX), solved(rateAt, towardsY), 0.0, 0.0};
         const double length = std::hypot(found.columns, found.rows);
         if (length > 0.0) {
             const double alongX = found.columns / length;
             const double alongY = found.rows / length;
-            found.spread = std::sqrt(normal[unknown][unknown] *
+            found.spread = std::sqrt(normal[at[rateAt]][at[rateAt]] *
                                      (alongX * alongX * frameVarianceX + alongY * alongY * frameVarianceY));
+            // Each turn moves the picture back against the way the command runs.
+            if (used[playAt])
+                found.play = -(solved(playAt, towardsX) * alongX + solved(playAt, towardsY) * alongY);
         }
         return found;
     };
-    if (raDriven)
-        fit.ra = rate(raAt);
-    if (decDriven)
-        fit.dec = rate(decAt);
+    if (used[kRaRate])
+        fit.ra = rate(kRaRate, kRaPlay);
+    if (used[kDecRate])
+        fit.dec = rate(kDecRate, kDecPlay);
     fit.valid = true;
     return fit;
 }
+
+}  // namespace
+
+// The play is fitted where the data can tell it apart; where they cannot (no drive moved
+// for long enough to give its speed), the positions at rest give the rates alone.
+RateFit FitRates(std::span<const RestPosition> rests, std::span<const DriveSlope> drives)
+{
+    const RateFit withPlay = Fit(rests, drives, true);
+    return withPlay.valid ? withPlay : Fit(rests, drives, false);
+}
+

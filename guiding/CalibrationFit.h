@@ -4,6 +4,15 @@
 // The drift is one more unknown shared by every drive, so the drives need not cancel it
 // pair by pair; each position counts by the frames averaged into it; and the scatter of
 // the frames at rest (the seeing) gives how far each rate may be off.
+//
+// Gears with play lose part of every drive that turns an axis round, so the positions at
+// rest alone read the rate short. Where the drives' moving frames are given too, each
+// axis's play is one more unknown: every turn of the axis loses it, and the axis's first
+// drive loses a share of it no one knows (the play may start on either side). The rate
+// then rests on the picture's speed while it moved, the positions at rest adding what
+// they still tell apart.
+#include "guiding/CalibrationDrive.h"
+
 #include <span>
 
 struct RestPosition {
@@ -18,6 +27,12 @@ struct RestPosition {
     // Seconds RA+ (DEC+) has run since the calibration began, less RA- (DEC-).
     double raDriven = 0.0;
     double decDriven = 0.0;
+    // 1 once the axis's first drive has ended, else 0; and the signs (+1 for the + command)
+    // of the axis's drives since its first, summed: each of those turned the axis round.
+    double raStarted = 0.0;
+    double raTurns = 0.0;
+    double decStarted = 0.0;
+    double decTurns = 0.0;
 };
 
 struct FittedRate {
@@ -26,6 +41,9 @@ struct FittedRate {
     // How far the rate along its own direction may be off, pixels per second (one
     // standard deviation); 0 when no position held more than one frame.
     double spread = 0.0;
+    // The picture's travel each turn of the axis loses to the play, pixels; 0 when not
+    // measured.
+    double play = 0.0;
 };
 
 struct RateFit {
@@ -34,4 +52,4 @@ struct RateFit {
     FittedRate dec;
 };
 
-RateFit FitRates(std::span<const RestPosition> rests);
+RateFit FitRates(std::span<const RestPosition> rests, std::span<const DriveSlope> drives = {});

@@ -13,11 +13,13 @@ TelescopeSetup TelescopeOf(const BenchSetup& setup)
     telescope.raPlus = setup.raPlus;
     telescope.decPlus = setup.decPlus;
     telescope.drift = setup.drift;
+    telescope.backlash = setup.backlash;
+    telescope.playStart = setup.playStart;
+    telescope.latency = setup.latency;
     telescope.seeing = setup.jitterSigma;
     telescope.seed = setup.seed;
     telescope.boxAnswers = setup.boxAnswers;
     telescope.pulseSpeed = setup.pulseSpeed;
-    telescope.latency = setup.latency;
     telescope.latencyJitter = setup.latencyJitter;
     return telescope;
 }

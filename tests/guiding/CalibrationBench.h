@@ -16,6 +16,9 @@ struct BenchSetup {
     PictureMotion raPlus{-10.0, 0.0};  // pixels per second while RA+ / DEC+ runs
     PictureMotion decPlus{0.0, -10.0};
     PictureMotion drift{0.6, 0.3};
+    double backlash = 0.0;   // the gears' play, and where each motor starts in it
+    double playStart = 0.5;
+    double latency = 0.0;    // seconds from a command to the box acting on it
     double jitterSigma = 0.0;
     unsigned seed = 7;                 // the air's shake
     bool boxAnswers = true;            // false: the box hears nothing, nothing moves
@@ -29,11 +32,10 @@ struct BenchSetup {
     // The speed the mount says its axis commands run at, arc-seconds per second; none
     // for the box, which does not know it.
     std::optional<SkySpeed> expectedSpeed;
-    // A mount that times its own pulses, at this share of its motion's speed, and hears
-    // each command this many seconds after it went out.
+    // A mount that times its own pulses, which run at pulseSpeed times its motion's speed;
+    // it hears each command up to latencyJitter seconds later than the latency says.
     bool timedPulses = false;
     double pulseSpeed = 1.0;
-    double latency = 0.0;
     double latencyJitter = 0.0;  // up to this much more, differing from command to command
 };
 

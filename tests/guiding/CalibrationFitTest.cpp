@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -10,6 +11,11 @@ namespace {
 struct Truth {
     double raColumns, raRows, decColumns, decRows;
     double driftX, driftY;
+};
+
+struct PictureLoss {
+    double x = 0.0;
+    double y = 0.0;
 };
 
 // Positions at rest as a drive plan leaves them: each drive of the given signed seconds,
@@ -97,6 +103,110 @@ TEST(RatesFitted, UncertaintyFollowsTheScatterTheFramesAndTheSpan)
     EXPECT_NEAR(spread({1.5, -1.5}, 40, 1.0), 0.5 * base, 1e-9);
     EXPECT_LT(spread({1.5, -3.0, 1.5}, 10, 1.0), 0.7 * base);
 }
+
+// The same plans on gears with play: each drive that turns an axis round moves the
+// picture play pixels less, and the axis's first drive loses firstShare of it. Each
+// drive's moving frames give its speed exactly, over a time spread of 1 s².
+struct Played {
+    std::vector<RestPosition> rests;
+    std::vector<DriveSlope> drives;
+};
+
+Played WithPlay(const Truth& truth, const std::vector<double>& raDrives, const std::vector<double>& decDrives,
+                double play, double firstShare)
+{
+    Played played;
+    double time = 0.5;
+    double ra = 0.0;
+    double dec = 0.0;
+    PictureLoss lost;
+    double raStarted = 0.0;
+    double raTurns = 0.0;
+    double decStarted = 0.0;
+    double decTurns = 0.0;
+    auto place = [&] {
+        RestPosition rest;
+        rest.time = time;
+        rest.x = 160.0 + truth.driftX * time + truth.raColumns * ra + truth.decColumns * dec + lost.x;
+        rest.y = 120.0 + truth.driftY * time + truth.raRows * ra + truth.decRows * dec + lost.y;
+        rest.frames = 10;
+        rest.raDriven = ra;
+        rest.decDriven = dec;
+        rest.raStarted = raStarted;
+        rest.raTurns = raTurns;
+        rest.decStarted = decStarted;
+        rest.decTurns = decTurns;
+        played.rests.push_back(rest);
+    };
+    place();
+    auto drive = [&](const std::vector<double>& drives, bool decAxis) {
+        const double columns = decAxis ? truth.decColumns : truth.raColumns;
+        const double rows = decAxis ? truth.decRows : truth.raRows;
+        const double length = std::hypot(columns, rows);
+        for (std::size_t i = 0; i < drives.size(); ++i) {
+            const double sign = drives[i] > 0.0 ? 1.0 : -1.0;
+            // The play moves the picture back against the way the command runs.
+            const double loss = (i == 0 ? firstShare : 1.0) * play * sign;
+            lost.x -= loss * columns / length;
+            lost.y -= loss * rows / length;
+            (decAxis ? dec : ra) += drives[i];
+            (decAxis ? decStarted : raStarted) = 1.0;
+            if (i > 0)
+                (decAxis ? decTurns : raTurns) += sign;
+            time += std::abs(drives[i]) + 2.0;
+            DriveSlope slope;
+            slope.decAxis = decAxis;
+            slope.sign = static_cast<int>(sign);
+            slope.frames = 20;
+            slope.timeSpread = 1.0;
+            slope.alongX = truth.driftX + sign * columns;
+            slope.alongY = truth.driftY + sign * rows;
+            played.drives.push_back(slope);
+            place();
+        }
+    };
+    drive(raDrives, false);
+    drive(decDrives, true);
+    return played;
+}
+
+struct PlayCase {
+    const char* name;
+    std::vector<double> drives;  // the same on both axes
+    double firstShare;
+};
+
+class PlayFitted : public ::testing::TestWithParam<PlayCase> {};
+
+// With each drive's speed the fit takes the play apart from the rate, wherever the play
+// started; from the positions at rest alone the same data read the rates short.
+TEST_P(PlayFitted, RatesAndPlayComeOutExact)
+{
+    const PlayCase& c = GetParam();
+    const Truth truth{-8.66, -5, 5, -8.66, 0.6, 0.3};
+    const Played played = WithPlay(truth, c.drives, c.drives, 2.0, c.firstShare);
+    const RateFit fit = FitRates(played.rests, played.drives);
+    ASSERT_TRUE(fit.valid);
+    EXPECT_NEAR(fit.ra.columns, truth.raColumns, 1e-6);
+    EXPECT_NEAR(fit.ra.rows, truth.raRows, 1e-6);
+    EXPECT_NEAR(fit.dec.columns, truth.decColumns, 1e-6);
+    EXPECT_NEAR(fit.dec.rows, truth.decRows, 1e-6);
+    EXPECT_NEAR(fit.ra.play, 2.0, 1e-6);
+    EXPECT_NEAR(fit.dec.play, 2.0, 1e-6);
+
+    const RateFit restsOnly = FitRates(played.rests);
+    ASSERT_TRUE(restsOnly.valid);
+    EXPECT_EQ(restsOnly.ra.play, 0.0);
+    EXPECT_LT(std::hypot(restsOnly.ra.columns, restsOnly.ra.rows), 0.97 * 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, PlayFitted,
+                         ::testing::Values(PlayCase{"OutAndBackPlayAhead", {1.5, -1.5}, 0.0},
+                                           PlayCase{"OutAndBackPlayInTheMiddle", {1.5, -1.5}, 0.5},
+                                           PlayCase{"OutAndBackPlayBehind", {1.5, -1.5}, 1.0},
+                                           PlayCase{"SwingPlayAhead", {1.5, -3.0, 1.5}, 0.0},
+                                           PlayCase{"SwingPlayBehind", {1.5, -3.0, 1.5}, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RatesFitted, RefusesWhatCannotBeToldApart)
 {

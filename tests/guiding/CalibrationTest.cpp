@@ -468,6 +468,69 @@ TEST(Calibration, SteadySkyDrivesEachAxisOutAndBackOnce)
     EXPECT_LT(bench.Commands().back().time, 13.0);
 }
 
+struct PlayCase {
+    const char* name;
+    double playStart;  // where each motor starts within its 2 px of play
+    double latency;    // seconds
+    double seeing;
+    unsigned seed;
+    double discRadius;
+    double turn;       // the camera's turn, degrees counter-clockwise
+    double tolerance;  // the rates' share off the truth allowed
+    double playTolerance;  // pixels the play measured may be off
+};
+
+class CalibrationWithGearPlay : public ::testing::TestWithParam<PlayCase> {};
+
+// Gears with 2 px of play lose part of each drive that turns an axis round (2 px of a
+// 15 px drive); the rate is read from the picture's speed while it moved, so it comes out
+// true wherever the play starts, with the box late or not, and the play itself is told.
+TEST_P(CalibrationWithGearPlay, MeasuresTheRateAndThePlay)
+{
+    const PlayCase& c = GetParam();
+    const double turn = c.turn * std::numbers::pi / 180.0;
+    BenchSetup setup;
+    setup.raPlus = {-10.0 * std::cos(turn), -10.0 * std::sin(turn)};
+    setup.decPlus = {10.0 * std::sin(turn), -10.0 * std::cos(turn)};
+    setup.backlash = 2.0;
+    setup.playStart = c.playStart;
+    setup.latency = c.latency;
+    setup.jitterSigma = c.seeing;
+    setup.seed = c.seed;
+    setup.discRadius = c.discRadius;
+    CCalibrationBench bench(setup);
+    bench.Run();
+
+    const CalibrationResult& result = bench.Result();
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Succeeded) << result.message;
+    EXPECT_EQ(DirectionsToText(result.directions), "RA+,DEC+");
+    const double raError = std::abs(result.raRate - 10.0) / 10.0;
+    const double decError = std::abs(result.decRate - 10.0) / 10.0;
+    EXPECT_LE(raError, c.tolerance) << result.raRate;
+    EXPECT_LE(decError, c.tolerance) << result.decRate;
+    EXPECT_LE(std::max(raError, decError), 3.0 * result.rateUncertainty + 0.01) << result.rateUncertainty;
+    EXPECT_FALSE(result.rateWarning) << result.rateUncertainty;
+    EXPECT_NEAR(result.cameraAngle, c.turn, 3.0);
+    EXPECT_NEAR(result.raPlay, 2.0, c.playTolerance);
+    EXPECT_NEAR(result.decPlay, 2.0, c.playTolerance);
+    EXPECT_EQ(bench.Commands().back().command, Stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoPixels, CalibrationWithGearPlay,
+    ::testing::Values(PlayCase{"SteadyPlayInTheMiddle", 0.5, 0.0, 0.0, 7, 90.0, 0.0, 0.015, 0.3},
+                      PlayCase{"SteadyPlayOnThePlusSide", 1.0, 0.0, 0.0, 7, 90.0, 0.0, 0.015, 0.3},
+                      PlayCase{"SteadyPlayOnTheMinusSide", 0.0, 0.0, 0.0, 7, 90.0, 0.0, 0.015, 0.3},
+                      PlayCase{"SteadyBoxLate300ms", 0.0, 0.3, 0.0, 7, 90.0, 0.0, 0.015, 0.3},
+                      PlayCase{"SteadyTurned30", 1.0, 0.0, 0.0, 7, 90.0, 30.0, 0.015, 0.3},
+                      PlayCase{"SteadyOverfilling", 1.0, 0.0, 0.0, 7, 180.0, 0.0, 0.015, 0.3},
+                      PlayCase{"SeeingTwoSeed1", 1.0, 0.0, 2.0, 1, 90.0, 0.0, 0.05, 2.0},
+                      PlayCase{"SeeingTwoSeed2", 0.5, 0.0, 2.0, 2, 90.0, 0.0, 0.05, 2.0},
+                      PlayCase{"SeeingTwoSeed3", 0.0, 0.0, 2.0, 3, 90.0, 0.0, 0.05, 2.0},
+                      PlayCase{"SeeingTwoSeed5BoxLate", 1.0, 0.2, 2.0, 5, 90.0, 0.0, 0.05, 2.0},
+                      PlayCase{"SeeingTwoOverfilling", 1.0, 0.0, 2.0, 6, 180.0, 0.0, 0.05, 2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct OverfillCase {
     const char* name;
     int degrees;  // the camera's turn

@@ -18,6 +18,7 @@ CModelTelescope::CModelTelescope(const TelescopeSetup& setup) : m_setup(setup), 
         axis->speed = std::hypot(motion.columns, motion.rows);
         if (axis->speed > 0.0)
             axis->unit = {motion.columns / axis->speed, motion.rows / axis->speed};
+        axis->motor = (2.0 * std::clamp(setup.playStart, 0.0, 1.0) - 1.0) * setup.backlash / 2.0;
     }
 }
 

@@ -19,9 +19,10 @@ struct TelescopeSetup {
     PictureMotion raPlus{-10.0, 0.0};
     PictureMotion decPlus{0.0, -10.0};
     PictureMotion drift{0.6, 0.3};
-    // The play in each axis's gears, pixels of axis motion; each motor starts in the middle
-    // of its play.
+    // The play in each axis's gears, pixels of axis motion, and where each motor starts
+    // within it: 0 against its - side, 1 against its + side, the middle by default.
     double backlash = 0.0;
+    double playStart = 0.5;
     double latency = 0.0;  // seconds from a command sent to the box acting on it
     // ...and up to this many seconds more, differing from command to command (in order).
     double latencyJitter = 0.0;
