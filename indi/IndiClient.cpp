@@ -130,6 +130,13 @@ bool CIndiClient::ConnectTo(const IndiTarget& target, std::chrono::milliseconds 
     return connectServer();
 }
 
+void CIndiClient::Leave()
+{
+    const CSigpipeGuard guard;
+    if (isServerConnected())
+        disconnectServer();
+}
+
 bool CIndiClient::ConnectDevice()
 {
     return Send(IndiSwitchSet{kConnection, {{"CONNECT", true}, {"DISCONNECT", false}}});

@@ -36,6 +36,8 @@ public:
     bool Send(const IndiNumberSet& numbers);
     // Asks the device to connect to its hardware.
     bool ConnectDevice();
+    // Leaves the server if it is still there, with SIGPIPE held off.
+    void Leave();
 
 protected:
     void newProperty(INDI::Property property) override;

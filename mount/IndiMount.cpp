@@ -5,7 +5,6 @@
 #include "indi/IndiEventQueue.h"
 #include "indi/IndiSocket.h"
 #include "mount/IndiTexts.h"
-#include "indi/SigpipeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,9 +105,7 @@ void CIndiMount::DropConnection()
     DisarmIndiEmergencyAbort();
     SetIndiMotionMayBeInForce(false);
     if (m_client) {
-        const CSigpipeGuard guard;
-        if (m_client->isServerConnected())
-            m_client->disconnectServer();
+        m_client->Leave();
         m_client.reset();
     }
     m_events.reset();

@@ -99,9 +99,7 @@ void CIndiCamera::DropConnection()
     if (wasStreaming && SendSwitches({kCcdVideoStream, {{"STREAM_ON", false}, {"STREAM_OFF", true}}}))
         AwaitStreamOff();
     if (m_client) {
-        const CSigpipeGuard guard;
-        if (m_client->isServerConnected())
-            m_client->disconnectServer();
+        m_client->Leave();
         m_client.reset();
     }
     m_events.reset();

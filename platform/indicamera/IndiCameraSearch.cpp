@@ -3,7 +3,6 @@
 #include "indi/IndiClient.h"
 #include "indi/IndiEventQueue.h"
 #include "indi/IndiSocket.h"
-#include "indi/SigpipeGuard.h"
 #include "platform/indicamera/IndiCameraPlan.h"
 
 #include <libindi/basedevice.h>
@@ -114,9 +113,7 @@ IndiCameraSearchResult CIndiCameraSearch::Finish(const std::string& lostLine)
 void CIndiCameraSearch::Leave()
 {
     if (m_client) {
-        const CSigpipeGuard guard;
-        if (m_client->isServerConnected())
-            m_client->disconnectServer();
+        m_client->Leave();
         m_client.reset();
     }
     m_events.reset();

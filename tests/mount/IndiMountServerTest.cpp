@@ -27,6 +27,10 @@ using Values = std::map<std::string, CIndiProbe::Value>;
 constexpr const char* kDevice = "Telescope Simulator";
 // The simulator reads its axes every 250 ms.
 constexpr double kTickSeconds = 0.25;
+// A tracking mount's RA held still, in hours: the simulator works its RA out of the clock,
+// and on a busy machine its readings wobble by a few millionths, ten times less than the
+// least move the tests look for.
+constexpr double kRaStill = 3e-6;
 
 std::atomic<int> g_sigpipes{0};
 
@@ -130,7 +134,7 @@ protected:
         const Coordinates before = Now();
         std::this_thread::sleep_for(std::chrono::duration<double>(3 * kTickSeconds));
         const Coordinates after = Now();
-        EXPECT_NEAR(RaHoursBetween(before.ra, after.ra), 0.0, 1e-7);
+        EXPECT_NEAR(RaHoursBetween(before.ra, after.ra), 0.0, kRaStill);
         EXPECT_NEAR(after.dec, before.dec, 1e-7);
     }
     std::string Lines() const
@@ -183,7 +187,7 @@ TEST_P(DirectionTest, MovesThePointingTheRightWayAndStopLeavesBothMotionsOff)
     if (GetParam().raSign != 0)
         EXPECT_GT(moved.ra * GetParam().raSign, 3e-5) << "RA moved by " << moved.ra << " h";
     else
-        EXPECT_NEAR(moved.ra, 0.0, 1e-7);
+        EXPECT_NEAR(moved.ra, 0.0, kRaStill);
     if (GetParam().decSign != 0)
         EXPECT_GT(moved.dec * GetParam().decSign, 5e-4) << "DEC moved by " << moved.dec << " deg";
     else
@@ -259,10 +263,10 @@ TEST_P(PulseTest, MovesByTheGuideRateTimesItsLengthAndBack)
     const double moved = ra ? RaHoursBetween(start.ra, there.ra) : there.dec - start.dec;
     EXPECT_NEAR(moved, perSecond * 1.0, tolerance);
     const double across = ra ? there.dec - start.dec : RaHoursBetween(start.ra, there.ra);
-    EXPECT_NEAR(across, 0.0, 1e-7) << "the other axis moved";
+    EXPECT_NEAR(across, 0.0, ra ? 1e-7 : kRaStill) << "the other axis moved";
 
     const Coordinates back = Pulse(GetParam().back, length);
-    EXPECT_NEAR(RaHoursBetween(start.ra, back.ra), 0.0, ra ? tolerance : 1e-7);
+    EXPECT_NEAR(RaHoursBetween(start.ra, back.ra), 0.0, ra ? tolerance : kRaStill);
     EXPECT_NEAR(back.dec - start.dec, 0.0, ra ? 1e-7 : tolerance);
 }
 
