@@ -28,6 +28,20 @@ StartIndiServer() {
 
 # Ends the server StartIndiServer started last, with its drivers, and forgets its group,
 # whose number may later name another's.
+# The telescope simulator connected, tracking and synced to RA 3 h, DEC +10: a mount
+# that holds still until the panel moves it.
+StartTrackingMount() {  # device
+    local coordinates="$1.EQUATORIAL_EOD_COORD"
+    StartIndiServer "$1" indi_simulator_telescope
+    IndiSet "$1.CONNECTION.CONNECT=On"
+    WaitIndiValue "$1.CONNECTION.CONNECT" On
+    IndiSet "$1.TELESCOPE_TRACK_STATE.TRACK_ON=On"
+    WaitIndiValue "$1.TELESCOPE_TRACK_STATE.TRACK_ON" On
+    IndiSet "$1.ON_COORD_SET.SYNC=On"
+    IndiSet "$coordinates.RA;DEC=3;10"
+    WaitIndiNumber "$coordinates.DEC" 10
+}
+
 StopIndiServer() {
     kill -KILL -- "-$indiServer" 2>/dev/null || true
     wait "$indiServer" 2>/dev/null || true

@@ -25,19 +25,6 @@ cases=(
 PanelLayout
 ProgramSignalsAtDefault
 
-# A server of its own for each row, so the abort property has never been answered
-# (Idle) until the row's way out aborts the mount (Ok).
-StartMount() {
-    StartIndiServer "$device" indi_simulator_telescope
-    IndiSet "$device.CONNECTION.CONNECT=On"
-    WaitIndiValue "$device.CONNECTION.CONNECT" On
-    IndiSet "$device.TELESCOPE_TRACK_STATE.TRACK_ON=On"
-    WaitIndiValue "$device.TELESCOPE_TRACK_STATE.TRACK_ON" On
-    IndiSet "$device.ON_COORD_SET.SYNC=On"
-    IndiSet "$coordinates.RA;DEC=3;10"
-    WaitIndiNumber "$coordinates.DEC" 10
-}
-
 # Fails naming $1 unless the right ascension keeps moving over a second.
 KeepsMoving() {
     RaDrift "$device"
@@ -47,7 +34,9 @@ KeepsMoving() {
 RunCase() {
     local signal=$1 expectedStatus=$2 reach=$3
     rm -rf "$work/logs"  # the day's events file of an earlier row holds its lines too
-    StartMount
+    # A server of its own for each row, so the abort property has never been answered
+    # (Idle) until the row's way out aborts the mount (Ok).
+    StartTrackingMount "$device"
     StartProgram --indi "$target" --log-dir "$work/logs"
     local box panel
     box=$(WaitWindow veskora)  # no camera

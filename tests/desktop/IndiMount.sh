@@ -13,14 +13,7 @@ coordinates="$device.EQUATORIAL_EOD_COORD"
 target="localhost:$indiPort/$device"
 
 PanelLayout
-StartIndiServer "$device" indi_simulator_telescope
-IndiSet "$device.CONNECTION.CONNECT=On"
-WaitIndiValue "$device.CONNECTION.CONNECT" On
-IndiSet "$device.TELESCOPE_TRACK_STATE.TRACK_ON=On"
-WaitIndiValue "$device.TELESCOPE_TRACK_STATE.TRACK_ON" On
-IndiSet "$device.ON_COORD_SET.SYNC=On"
-IndiSet "$coordinates.RA;DEC=3;10"
-WaitIndiNumber "$coordinates.DEC" 10
+StartTrackingMount "$device"
 
 StartProgram --log-dir "$work/logs"
 box=$(WaitWindow veskora)  # no camera
