@@ -116,7 +116,11 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
             run.limitFrames = 0;
         if (!calledAgain && !otherAxis)
             run.streakStart = time;
-        run.wrongFrames = !lost && GoneWrong(run, time) ? run.wrongFrames + 1 : 0;
+        // The middle of five follows a gust's frames for as many frames after the picture
+        // came back: the newest frame must look wrong as well.
+        const bool wrong = !lost && GoneWrong(run, time, m_recent.MiddleW(), m_recent.MiddleH()) &&
+                           GoneWrong(run, time, shiftW, shiftH);
+        run.wrongFrames = wrong ? run.wrongFrames + 1 : 0;
         if (run.wrongFrames >= kRunawayFrames || run.limitFrames >= kRunawayLostFrames) {
             m_fired = true;
             m_runs = {};
@@ -185,12 +189,10 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
         run.startW = m_recent.MiddleW();
 }
 
-bool CRunawayGuard::GoneWrong(const Run& run, double time) const
+bool CRunawayGuard::GoneWrong(const Run& run, double time, int nowW, int nowH) const
 {
     const bool columns = IsRa(run.command);
     const int sign = CorrectionSign(run.command);
-    const int nowW = m_recent.MiddleW();
-    const int nowH = m_recent.MiddleH();
     const int cameBack = ((columns ? run.startW : run.startH) - (columns ? nowW : nowH)) * sign;
     const int across = std::abs((columns ? nowH : nowW) - (columns ? run.startH : run.startW));
     if (-cameBack >= kRunawayMove || (cameBack <= 0 && time - run.streakStart >= kRunawayHold))

@@ -116,7 +116,8 @@ private:
     };
 
     bool AnyRunLooksWrong() const;
-    bool GoneWrong(const Run& run, double time) const;
+    // Whether the run looks wrong with the picture's shifts now at nowW, nowH.
+    bool GoneWrong(const Run& run, double time, int nowW, int nowH) const;
     bool LostWherePushed(const Run& run, int shiftW, int shiftH) const;
     void CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost);
     void Start(Run& run, double time, MotionCommand command);
