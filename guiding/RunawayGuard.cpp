@@ -34,11 +34,11 @@ void CRunawayGuard::Recent::Add(int shiftW, int shiftH)
     count = std::min(count + 1, kRunawayWindow);
 }
 
-bool CRunawayGuard::Recent::Jumped(int axis) const
+bool CRunawayGuard::Recent::Jumped(int axis, int step) const
 {
     const std::array<int, kRunawayWindow>& values = axis == 0 ? w : h;
     for (int back = 0; back + 1 < count; ++back) {
-        if (std::abs(values[Back(back)] - values[Back(back + 1)]) > kRunawayStep)
+        if (std::abs(values[Back(back)] - values[Back(back + 1)]) > step)
             return true;
     }
     return false;
@@ -161,9 +161,10 @@ void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
     int& along = IsRa(command) ? run.startW : run.startH;
     const int called = IsRa(command) ? m_quiet.NewestW() : m_quiet.NewestH();
     along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
-    // Fewer frames since the last correction, or a leap among them, cannot tell where the
-    // other axis stands: it counts from the next frames that can.
-    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(IsRa(command) ? 1 : 0))
+    // Fewer frames since the last correction, or a leap among them on either axis (a
+    // gust throws the whole picture for a few frames), cannot tell where the other axis
+    // stands: it counts from the next frames that can.
+    if (m_quiet.count < kRunawaySettle || m_quiet.Thrown())
         run.acrossWait = kRunawaySettle;
 }
 
@@ -179,7 +180,7 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
     }
     if (run.AcrossCounts() || lost || --run.acrossWait > 0)
         return;
-    if (m_recent.Jumped(across)) {
+    if (m_recent.Thrown()) {
         run.acrossWait = 1;
         return;
     }

@@ -95,7 +95,10 @@ private:
         int NewestH() const { return h[Back(0)]; }
         // The axis's shift (0 columns, 1 rows) leapt between two of the frames kept,
         // further than the picture can move.
-        bool Jumped(int axis) const;
+        bool Jumped(int axis, int step = kRunawayStep) const;
+        // Either axis moved kRunawayStep or more between two of the frames kept: a gust or a
+        // knock may have thrown the picture on some of them.
+        bool Thrown() const { return Jumped(0, kRunawayStep - 1) || Jumped(1, kRunawayStep - 1); }
 
     private:
         int Back(int frames) const { return (next + kRunawayWindow - 1 - frames) % kRunawayWindow; }
