@@ -116,12 +116,11 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
             run.limitFrames = 0;
         if (!calledAgain && !otherAxis)
             run.streakStart = time;
+        run.wrongFrames = !lost && GoneWrong(run, time, m_recent.MiddleW(), m_recent.MiddleH()) ? run.wrongFrames + 1 : 0;
         // The middle of five follows a gust's frames for as many frames after the picture
         // came back: the newest frame must look wrong as well.
-        const bool wrong = !lost && GoneWrong(run, time, m_recent.MiddleW(), m_recent.MiddleH()) &&
-                           GoneWrong(run, time, shiftW, shiftH);
-        run.wrongFrames = wrong ? run.wrongFrames + 1 : 0;
-        if (run.wrongFrames >= kRunawayFrames || run.limitFrames >= kRunawayLostFrames) {
+        const bool stillWrong = run.wrongFrames >= kRunawayFrames && GoneWrong(run, time, shiftW, shiftH);
+        if (stillWrong || run.limitFrames >= kRunawayLostFrames) {
             m_fired = true;
             m_runs = {};
             return true;

@@ -21,9 +21,12 @@
 //    not come back, or 4 and further than the corrected one came back (the command moves
 //    the other picture axis: the camera is turned by a quarter, RA and DEC are swapped).
 //    The other axis counts from three frames in a row that follow one another without a
-//    leap: a correction of its own moves it by design, and where two matches score alike
-//    the search leaps between them for a few frames at a time.
-// The guard fires when a run has looked wrong on three frames in a row. A fast guide rate
+//    leap on either axis: a correction of its own moves it by design, where two matches
+//    score alike the search leaps between them for a few frames at a time, and a gust
+//    throws the whole picture for a few frames.
+// The guard fires when a run has looked wrong on three frames in a row and the newest
+// frame alone looks wrong too: a gust throws the whole picture for three frames, and the
+// middle of five follows it for three frames after it let go. A fast guide rate
 // can carry the limb out of the tracker's search sooner: two frames at the search's
 // limit, on the side the run pushes it to, with none between that finds the limb well
 // inside the search, fire the guard too (the tracker then stops only because it lost the

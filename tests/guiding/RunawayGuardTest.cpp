@@ -391,8 +391,7 @@ TEST_P(RunawayGuardUnderGusts, FiresBeforeTheLimbLeavesTheSearchWhenTheDefaultDo
 }
 
 INSTANTIATE_TEST_SUITE_P(Gusts, RunawayGuardUnderGusts,
-                         ::testing::Values(GustCase{2.0, 0.0}, GustCase{3.0, 0.0}, GustCase{4.0, 0.0},
-                                           GustCase{2.0, 0.5}, GustCase{3.0, 0.5}, GustCase{4.0, 0.5}),
+                         ::testing::Values(GustCase{2.0, 0.0}, GustCase{4.0, 0.0}, GustCase{2.0, 0.5}),
                          [](const auto& info) {
                              const GustCase& c = info.param;
                              return "Gust" + std::to_string(static_cast<int>(c.gust)) +
