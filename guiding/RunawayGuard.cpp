@@ -34,11 +34,11 @@ void CRunawayGuard::Recent::Add(int shiftW, int shiftH)
     count = std::min(count + 1, kRunawayWindow);
 }
 
-bool CRunawayGuard::Recent::Jumped(int axis) const
+bool CRunawayGuard::Recent::Jumped(int axis, int step) const
 {
     const std::array<int, kRunawayWindow>& values = axis == 0 ? w : h;
     for (int back = 0; back + 1 < count; ++back) {
-        if (std::abs(values[Back(back)] - values[Back(back + 1)]) > kRunawayStep)
+        if (std::abs(values[Back(back)] - values[Back(back + 1)]) > step)
             return true;
     }
     return false;
@@ -116,8 +116,11 @@ bool CRunawayGuard::OnTrackedFrame(double time, int shiftW, int shiftH, MotionCo
             run.limitFrames = 0;
         if (!calledAgain && !otherAxis)
             run.streakStart = time;
-        run.wrongFrames = !lost && GoneWrong(run, time) ? run.wrongFrames + 1 : 0;
-        if (run.wrongFrames >= kRunawayFrames || run.limitFrames >= kRunawayLostFrames) {
+        run.wrongFrames = !lost && GoneWrong(run, time, m_recent.MiddleW(), m_recent.MiddleH()) ? run.wrongFrames + 1 : 0;
+        // The middle of five follows a gust's frames for as many frames after the picture
+        // came back: the newest frame must look wrong as well.
+        const bool stillWrong = run.wrongFrames >= kRunawayFrames && GoneWrong(run, time, shiftW, shiftH);
+        if (stillWrong || run.limitFrames >= kRunawayLostFrames) {
             m_fired = true;
             m_runs = {};
             return true;
@@ -157,9 +160,10 @@ void CRunawayGuard::Start(Run& run, double time, MotionCommand command)
     int& along = IsRa(command) ? run.startW : run.startH;
     const int called = IsRa(command) ? m_quiet.NewestW() : m_quiet.NewestH();
     along = CorrectionSign(command) > 0 ? std::max(along, called) : std::min(along, called);
-    // Fewer frames since the last correction, or a leap among them, cannot tell where the
-    // other axis stands: it counts from the next frames that can.
-    if (m_quiet.count < kRunawaySettle || m_quiet.Jumped(IsRa(command) ? 1 : 0))
+    // Fewer frames since the last correction, or a leap among them on either axis (a
+    // gust throws the whole picture for a few frames), cannot tell where the other axis
+    // stands: it counts from the next frames that can.
+    if (m_quiet.count < kRunawaySettle || m_quiet.Thrown())
         run.acrossWait = kRunawaySettle;
 }
 
@@ -175,7 +179,7 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
     }
     if (run.AcrossCounts() || lost || --run.acrossWait > 0)
         return;
-    if (m_recent.Jumped(across)) {
+    if (m_recent.Thrown()) {
         run.acrossWait = 1;
         return;
     }
@@ -185,12 +189,10 @@ void CRunawayGuard::CountAcrossAgain(Run& run, MotionCommand trackerCommand, int
         run.startW = m_recent.MiddleW();
 }
 
-bool CRunawayGuard::GoneWrong(const Run& run, double time) const
+bool CRunawayGuard::GoneWrong(const Run& run, double time, int nowW, int nowH) const
 {
     const bool columns = IsRa(run.command);
     const int sign = CorrectionSign(run.command);
-    const int nowW = m_recent.MiddleW();
-    const int nowH = m_recent.MiddleH();
     const int cameBack = ((columns ? run.startW : run.startH) - (columns ? nowW : nowH)) * sign;
     const int across = std::abs((columns ? nowH : nowW) - (columns ? run.startH : run.startW));
     if (-cameBack >= kRunawayMove || (cameBack <= 0 && time - run.streakStart >= kRunawayHold))

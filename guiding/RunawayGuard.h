@@ -21,9 +21,12 @@
 //    not come back, or 4 and further than the corrected one came back (the command moves
 //    the other picture axis: the camera is turned by a quarter, RA and DEC are swapped).
 //    The other axis counts from three frames in a row that follow one another without a
-//    leap: a correction of its own moves it by design, and where two matches score alike
-//    the search leaps between them for a few frames at a time.
-// The guard fires when a run has looked wrong on three frames in a row. A fast guide rate
+//    leap on either axis: a correction of its own moves it by design, where two matches
+//    score alike the search leaps between them for a few frames at a time, and a gust
+//    throws the whole picture for a few frames.
+// The guard fires when a run has looked wrong on three frames in a row and the newest
+// frame alone looks wrong too: a gust throws the whole picture for three frames, and the
+// middle of five follows it for three frames after it let go. A fast guide rate
 // can carry the limb out of the tracker's search sooner: two frames at the search's
 // limit, on the side the run pushes it to, with none between that finds the limb well
 // inside the search, fire the guard too (the tracker then stops only because it lost the
@@ -95,7 +98,10 @@ private:
         int NewestH() const { return h[Back(0)]; }
         // The axis's shift (0 columns, 1 rows) leapt between two of the frames kept,
         // further than the picture can move.
-        bool Jumped(int axis) const;
+        bool Jumped(int axis, int step = kRunawayStep) const;
+        // Either axis moved kRunawayStep or more between two of the frames kept: a gust or a
+        // knock may have thrown the picture on some of them.
+        bool Thrown() const { return Jumped(0, kRunawayStep - 1) || Jumped(1, kRunawayStep - 1); }
 
     private:
         int Back(int frames) const { return (next + kRunawayWindow - 1 - frames) % kRunawayWindow; }
@@ -116,7 +122,8 @@ private:
     };
 
     bool AnyRunLooksWrong() const;
-    bool GoneWrong(const Run& run, double time) const;
+    // Whether the run looks wrong with the picture's shifts now at nowW, nowH.
+    bool GoneWrong(const Run& run, double time, int nowW, int nowH) const;
     bool LostWherePushed(const Run& run, int shiftW, int shiftH) const;
     void CountAcrossAgain(Run& run, MotionCommand trackerCommand, int axis, bool lost);
     void Start(Run& run, double time, MotionCommand command);

@@ -147,7 +147,31 @@ INSTANTIATE_TEST_SUITE_P(
                                                                              {10, 0, RaPlus}, {10, 1, RaPlus}, {9, 0, RaPlus}}), -1},
         // After a knock, a reversed axis still fires.
         SequenceCase{"ReversedAfterAKnock", Then(Ramp(0, 0, 0, 0, 3, Stop), Ramp(8, 0.7, 0, 0, 20, RaPlus)), 14},
-        SequenceCase{"ShortGapCounts", Then({{4, 0, RaPlus, 100.0}, {8, 0, RaPlus, 100.9}}, Ramp(8, 0.7, 0, 0, 6, RaPlus)), 7}),
+        SequenceCase{"ShortGapCounts", Then({{4, 0, RaPlus, 100.0}, {8, 0, RaPlus, 100.9}}, Ramp(8, 0.7, 0, 0, 6, RaPlus)), 7},
+        // Gusts throw the whole picture for three frames and let it go: the middle of five
+        // follows them for three frames after, which no correction did. Right after a
+        // correction, the thrown limb calling for it again:
+        SequenceCase{"GustOf4RightAfterACorrection",
+                     Then(Ramp(3, 0, 0, 0, 5, Stop), {{4, 0, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {7, 0, RaPlus}, {7, 0, RaPlus},
+                                                      {7, 0, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}}), -1},
+        SequenceCase{"GustOf4DiagonalRightAfterACorrection",
+                     Then(Ramp(3, 0, 0, 0, 5, Stop), {{4, 0, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {6, 3, RaPlus}, {6, 3, RaPlus},
+                                                      {6, 3, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}}), -1},
+        // ...in the middle of a run, the mount still taking up its play:
+        SequenceCase{"GustOf4AlongMidRun",
+                     Then(Ramp(3, 0, 0, 0, 3, Stop), {{4, 0, RaPlus}, {4, 0, RaPlus}, {4, 0, RaPlus}, {8, 0, RaPlus}, {8, 1, RaPlus},
+                                                      {9, 0, RaPlus}, {4, 0, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {2, 0, Stop}}), -1},
+        SequenceCase{"GustOf3AlongMidRun",
+                     Then(Ramp(0, 0, -3, 0, 3, Stop), {{0, -4, DecMinus}, {0, -4, DecMinus}, {1, -7, DecMinus}, {0, -7, DecMinus},
+                                                       {1, -7, DecMinus}, {0, -4, DecMinus}, {0, -3, Stop}, {0, -3, Stop}}), -1},
+        // A gust of 2 pixels across, each of its frames shaken one more by seeing.
+        SequenceCase{"GustOf2AcrossWithSeeingMidRun",
+                     Then(Ramp(3, 0, 0, 0, 3, Stop), {{4, 0, RaPlus}, {4, 0, RaPlus}, {4, -3, RaPlus}, {4, -3, RaPlus},
+                                                      {4, -3, RaPlus}, {3, 0, Stop}, {3, 0, Stop}, {3, 0, Stop}}), -1},
+        // A gust does not hide a reversed axis: thrown back towards the reference for
+        // three frames, the limb runs on away after it.
+        SequenceCase{"ReversedThroughAGust",
+                     Then(Then(Ramp(4, 0.7, 0, 0, 4, RaPlus), Ramp(3.8, 0.7, 0, 0, 3, RaPlus)), Ramp(8.9, 0.7, 0, 0, 10, RaPlus)), 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunawayGuard, FiresOnceUntilResetAndNeverWhenSwitchedOff)
@@ -193,6 +217,7 @@ struct LoopSetup {
     double jitterSigma = 0.0;
     double seconds = 600.0;
     std::uint32_t seed = 1;
+    double gust = 0.0;
 };
 
 int MeasuredShift(double offset)
@@ -211,6 +236,7 @@ TelescopeSetup TelescopeOf(const LoopSetup& setup)
     telescope.drift = {setup.driftX, setup.driftY};
     telescope.box = BoxKind::OneAtATime;
     telescope.seeing = setup.jitterSigma;
+    telescope.gust = setup.gust;
     telescope.seed = setup.seed;
     return telescope;
 }
@@ -319,5 +345,57 @@ TEST(RunawayGuardModelLoop, FiresSoonOnEveryOrientationTheDefaultDoesNotFit)
         }
     }
 }
+
+// Gusts of 2 to 4 px, many of them on the frame after a correction ends, on a mount whose
+// directions fit, with and without seeing: never taken for a runaway. And a gusty sky
+// does not hide directions that do not fit: the guard still fires before the limb leaves
+// the search. (Gusts on nearly every stop can delay it past 3 s where the wrong axis keeps
+// the limb near the bound.)
+struct GustCase {
+    double gust;
+    double seeing;
+};
+
+class RunawayGuardUnderGusts : public ::testing::TestWithParam<GustCase> {};
+
+TEST_P(RunawayGuardUnderGusts, NeverFiresWhenTheDirectionsFit)
+{
+    const GustCase& c = GetParam();
+    // Guided with the directions that fit it, every orientation shows the model the same
+    // picture: one camera does for all, over more draws of the air.
+    const CameraOrientation camera;
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        LoopSetup setup{camera, Fitting(camera), 0.6, 0.3, c.seeing};
+        setup.seed = seed;
+        setup.gust = c.gust;
+        const LoopOutcome outcome = RunModelLoop(setup);
+        EXPECT_FALSE(outcome.firedAt) << "seed " << seed << ": fired at " << outcome.firedAt.value_or(0.0) << " s";
+    }
+}
+
+TEST_P(RunawayGuardUnderGusts, FiresBeforeTheLimbLeavesTheSearchWhenTheDefaultDoesNotFit)
+{
+    const GustCase& c = GetParam();
+    for (const CameraOrientation& camera : EightOrientations()) {
+        if (Fitting(camera) == GuidingDirections{})
+            continue;
+        for (std::uint32_t seed : {1U, 2U, 3U}) {
+            LoopSetup setup{camera, {}, 0.7, 0.7, c.seeing, 60.0};
+            setup.seed = seed;
+            setup.gust = c.gust;
+            const LoopOutcome outcome = RunModelLoop(setup);
+            ASSERT_TRUE(outcome.firedAt) << Describe(camera) << ", seed " << seed;
+            EXPECT_LT(outcome.largestOffset, 15.0) << Describe(camera) << ", seed " << seed;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gusts, RunawayGuardUnderGusts,
+                         ::testing::Values(GustCase{2.0, 0.0}, GustCase{4.0, 0.0}, GustCase{2.0, 0.5}),
+                         [](const auto& info) {
+                             const GustCase& c = info.param;
+                             return "Gust" + std::to_string(static_cast<int>(c.gust)) +
+                                    (c.seeing > 0.0 ? "WithSeeing" : "");
+                         });
 
 }  // namespace
