@@ -220,6 +220,20 @@ LimbColumn() {
         -threshold 50% txt:- | awk -F'[,:]' '!found && /#FFFFFF|white/ { print $1; found = 1 }'
 }
 
+# The middle of five readings of LimbColumn, half a second apart, photographed as $2-1
+# to $2-5: where the limb is held, not where one late correction left it for a moment.
+# Prints nothing when any photograph shows no edge.
+HeldLimbColumn() {
+    local shot column columns=()
+    for shot in 1 2 3 4 5; do
+        column=$(LimbColumn "$1" "$2-$shot")
+        [ -n "$column" ] || return 0
+        columns+=("$column")
+        sleep 0.5
+    done
+    printf '%s\n' "${columns[@]}" | sort -n | sed -n 3p
+}
+
 # Closes the message box $1 with its OK button, which sits at its bottom right.
 ConfirmBox() {
     Geometry "$1"

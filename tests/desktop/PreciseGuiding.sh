@@ -28,13 +28,16 @@ SelectLimbs "$view"
 # waits for them too: the mode spends its first second learning the drift, and under load
 # the limb clicks take a while, so the limb is only held from then on.
 WaitFileSize "$work/box.bin" $(($(stat -c %s "$work/box.bin") + 40)) 60
-start=$(LimbColumn "$view" tracking-start)
+start=$(HeldLimbColumn "$view" tracking-start)
 [ -n "$start" ] || Fail "no disc edge in the view"
 WaitFileSize "$work/box.bin" $(($(stat -c %s "$work/box.bin") + 40)) 60
 FindWindow veskora 1 >/dev/null && Fail "a box came while tracking"
-end=$(LimbColumn "$view" tracking)
+end=$(HeldLimbColumn "$view" tracking)
+echo "limb column: $start, twenty seconds later ${end:-nowhere}"
 # Twenty seconds of drift, 12 px, held within a pixel or two (the default step's band
-# lets it wander 7).
+# lets it wander 7). Each column is the middle of five photographs: with gear play and a
+# late box one correction can leave the limb a few pixels out for a moment, and once a
+# single pair of photographs on a busy machine fell on such moments.
 [ -n "$end" ] && [ $((end - start)) -le 2 ] && [ $((start - end)) -le 2 ] ||
     Fail "the limb moved from column $start to ${end:-nowhere}"
 grep -q 'S' "$work/box.bin" || Fail "no STOP reached the box"
