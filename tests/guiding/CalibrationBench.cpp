@@ -4,6 +4,7 @@
 #include "guiding/DiscMeasurement.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -25,6 +26,14 @@ TelescopeSetup TelescopeOf(const BenchSetup& setup)
 }
 
 }  // namespace
+
+void BenchSetup::TurnCamera(double degrees, bool mirrored)
+{
+    const double turn = degrees * std::numbers::pi / 180.0;
+    const double raSide = mirrored ? 1.0 : -1.0;
+    raPlus = {10.0 * raSide * std::cos(turn), 10.0 * raSide * std::sin(turn)};
+    decPlus = {10.0 * std::sin(turn), -10.0 * std::cos(turn)};
+}
 
 CCalibrationBench::CCalibrationBench(const BenchSetup& setup)
     : m_setup(setup),

@@ -37,6 +37,10 @@ struct BenchSetup {
     bool timedPulses = false;
     double pulseSpeed = 1.0;
     double latencyJitter = 0.0;  // up to this much more, differing from command to command
+
+    // The camera turned counter-clockwise by degrees from upright, both axes at 10 px/s;
+    // mirrored, RA+ runs the other way.
+    void TurnCamera(double degrees, bool mirrored = false);
 };
 
 struct AnsweredCommand {

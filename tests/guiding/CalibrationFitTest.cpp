@@ -18,37 +18,79 @@ struct PictureLoss {
     double y = 0.0;
 };
 
-// Positions at rest as a drive plan leaves them: each drive of the given signed seconds,
-// followed by 2 s of settling and measuring, the disc placed exactly by the truth.
-std::vector<RestPosition> Rests(const Truth& truth, const std::vector<double>& raDrives,
-                                const std::vector<double>& decDrives, int frames = 10)
-{
+// Positions at rest and drive speeds as a drive plan leaves them: each drive of the given
+// signed seconds, followed by 2 s of settling and measuring, the disc placed exactly by
+// the truth. On gears with play each drive that turns an axis round moves the picture
+// play pixels less, and the axis's first drive loses firstShare of it. Each
+// drive's moving frames give its speed exactly, over a time spread of 1 s².
+struct Played {
     std::vector<RestPosition> rests;
+    std::vector<DriveSlope> drives;
+};
+
+Played WithPlay(const Truth& truth, const std::vector<double>& raDrives, const std::vector<double>& decDrives,
+                double play, double firstShare, int frames = 10)
+{
+    Played played;
     double time = 0.5;
     double ra = 0.0;
     double dec = 0.0;
+    PictureLoss lost;
+    double raStarted = 0.0;
+    double raTurns = 0.0;
+    double decStarted = 0.0;
+    double decTurns = 0.0;
     auto place = [&] {
         RestPosition rest;
         rest.time = time;
-        rest.x = 160.0 + truth.driftX * time + truth.raColumns * ra + truth.decColumns * dec;
-        rest.y = 120.0 + truth.driftY * time + truth.raRows * ra + truth.decRows * dec;
+        rest.x = 160.0 + truth.driftX * time + truth.raColumns * ra + truth.decColumns * dec + lost.x;
+        rest.y = 120.0 + truth.driftY * time + truth.raRows * ra + truth.decRows * dec + lost.y;
         rest.frames = frames;
         rest.raDriven = ra;
         rest.decDriven = dec;
-        rests.push_back(rest);
+        rest.raStarted = raStarted;
+        rest.raTurns = raTurns;
+        rest.decStarted = decStarted;
+        rest.decTurns = decTurns;
+        played.rests.push_back(rest);
     };
     place();
-    for (double drive : raDrives) {
-        ra += drive;
-        time += std::abs(drive) + 2.0;
-        place();
-    }
-    for (double drive : decDrives) {
-        dec += drive;
-        time += std::abs(drive) + 2.0;
-        place();
-    }
-    return rests;
+    auto drive = [&](const std::vector<double>& drives, bool decAxis) {
+        const double columns = decAxis ? truth.decColumns : truth.raColumns;
+        const double rows = decAxis ? truth.decRows : truth.raRows;
+        const double length = std::hypot(columns, rows);
+        for (std::size_t i = 0; i < drives.size(); ++i) {
+            const double sign = drives[i] > 0.0 ? 1.0 : -1.0;
+            // The play moves the picture back against the way the command runs.
+            const double loss = (i == 0 ? firstShare : 1.0) * play * sign;
+            lost.x -= loss * columns / length;
+            lost.y -= loss * rows / length;
+            (decAxis ? dec : ra) += drives[i];
+            (decAxis ? decStarted : raStarted) = 1.0;
+            if (i > 0)
+                (decAxis ? decTurns : raTurns) += sign;
+            time += std::abs(drives[i]) + 2.0;
+            DriveSlope slope;
+            slope.decAxis = decAxis;
+            slope.sign = static_cast<int>(sign);
+            slope.frames = 20;
+            slope.timeSpread = 1.0;
+            slope.alongX = truth.driftX + sign * columns;
+            slope.alongY = truth.driftY + sign * rows;
+            played.drives.push_back(slope);
+            place();
+        }
+    };
+    drive(raDrives, false);
+    drive(decDrives, true);
+    return played;
+}
+
+// The positions at rest alone, on gears without play.
+std::vector<RestPosition> Rests(const Truth& truth, const std::vector<double>& raDrives,
+                                const std::vector<double>& decDrives, int frames = 10)
+{
+    return WithPlay(truth, raDrives, decDrives, 0.0, 0.0, frames).rests;
 }
 
 struct FitCase {
@@ -102,72 +144,6 @@ TEST(RatesFitted, UncertaintyFollowsTheScatterTheFramesAndTheSpan)
     EXPECT_NEAR(spread({1.5, -1.5}, 10, 4.0), 2.0 * base, 1e-9);
     EXPECT_NEAR(spread({1.5, -1.5}, 40, 1.0), 0.5 * base, 1e-9);
     EXPECT_LT(spread({1.5, -3.0, 1.5}, 10, 1.0), 0.7 * base);
-}
-
-// The same plans on gears with play: each drive that turns an axis round moves the
-// picture play pixels less, and the axis's first drive loses firstShare of it. Each
-// drive's moving frames give its speed exactly, over a time spread of 1 s².
-struct Played {
-    std::vector<RestPosition> rests;
-    std::vector<DriveSlope> drives;
-};
-
-Played WithPlay(const Truth& truth, const std::vector<double>& raDrives, const std::vector<double>& decDrives,
-                double play, double firstShare)
-{
-    Played played;
-    double time = 0.5;
-    double ra = 0.0;
-    double dec = 0.0;
-    PictureLoss lost;
-    double raStarted = 0.0;
-    double raTurns = 0.0;
-    double decStarted = 0.0;
-    double decTurns = 0.0;
-    auto place = [&] {
-        RestPosition rest;
-        rest.time = time;
-        rest.x = 160.0 + truth.driftX * time + truth.raColumns * ra + truth.decColumns * dec + lost.x;
-        rest.y = 120.0 + truth.driftY * time + truth.raRows * ra + truth.decRows * dec + lost.y;
-        rest.frames = 10;
-        rest.raDriven = ra;
-        rest.decDriven = dec;
-        rest.raStarted = raStarted;
-        rest.raTurns = raTurns;
-        rest.decStarted = decStarted;
-        rest.decTurns = decTurns;
-        played.rests.push_back(rest);
-    };
-    place();
-    auto drive = [&](const std::vector<double>& drives, bool decAxis) {
-        const double columns = decAxis ? truth.decColumns : truth.raColumns;
-        const double rows = decAxis ? truth.decRows : truth.raRows;
-        const double length = std::hypot(columns, rows);
-        for (std::size_t i = 0; i < drives.size(); ++i) {
-            const double sign = drives[i] > 0.0 ? 1.0 : -1.0;
-            // The play moves the picture back against the way the command runs.
-            const double loss = (i == 0 ? firstShare : 1.0) * play * sign;
-            lost.x -= loss * columns / length;
-            lost.y -= loss * rows / length;
-            (decAxis ? dec : ra) += drives[i];
-            (decAxis ? decStarted : raStarted) = 1.0;
-            if (i > 0)
-                (decAxis ? decTurns : raTurns) += sign;
-            time += std::abs(drives[i]) + 2.0;
-            DriveSlope slope;
-            slope.decAxis = decAxis;
-            slope.sign = static_cast<int>(sign);
-            slope.frames = 20;
-            slope.timeSpread = 1.0;
-            slope.alongX = truth.driftX + sign * columns;
-            slope.alongY = truth.driftY + sign * rows;
-            played.drives.push_back(slope);
-            place();
-        }
-    };
-    drive(raDrives, false);
-    drive(decDrives, true);
-    return played;
 }
 
 struct PlayCase {

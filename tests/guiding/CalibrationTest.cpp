@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -106,10 +105,8 @@ class CalibrationOnATurnedCamera : public ::testing::TestWithParam<TurnCase> {};
 TEST_P(CalibrationOnATurnedCamera, MeasuresTheTurnAndWarnsPastTwentyDegrees)
 {
     const TurnCase& c = GetParam();
-    const double turn = c.degrees * std::numbers::pi / 180.0;
     BenchSetup setup;
-    setup.raPlus = {-10.0 * std::cos(turn), -10.0 * std::sin(turn)};
-    setup.decPlus = {10.0 * std::sin(turn), -10.0 * std::cos(turn)};
+    setup.TurnCamera(c.degrees);
     CCalibrationBench bench(setup);
     bench.Run();
 
@@ -161,11 +158,8 @@ TEST(Calibration, SuccessTextGivesTheWholeTurnAndNamesAFlip)
         {0.0, true, 0.0, "카메라 각도 0°"},
     };
     for (const Case& c : cases) {
-        const double turn = c.degrees * std::numbers::pi / 180.0;
-        const double raSide = c.mirrored ? 1.0 : -1.0;  // a flip sends RA+ the other way
         BenchSetup setup;
-        setup.raPlus = {10.0 * raSide * std::cos(turn), 10.0 * raSide * std::sin(turn)};
-        setup.decPlus = {10.0 * std::sin(turn), -10.0 * std::cos(turn)};
+        setup.TurnCamera(c.degrees, c.mirrored);
         CCalibrationBench bench(setup);
         bench.Run();
         const CalibrationResult& result = bench.Result();
@@ -488,10 +482,8 @@ class CalibrationWithGearPlay : public ::testing::TestWithParam<PlayCase> {};
 TEST_P(CalibrationWithGearPlay, MeasuresTheRateAndThePlay)
 {
     const PlayCase& c = GetParam();
-    const double turn = c.turn * std::numbers::pi / 180.0;
     BenchSetup setup;
-    setup.raPlus = {-10.0 * std::cos(turn), -10.0 * std::sin(turn)};
-    setup.decPlus = {10.0 * std::sin(turn), -10.0 * std::cos(turn)};
+    setup.TurnCamera(c.turn);
     setup.backlash = 2.0;
     setup.playStart = c.playStart;
     setup.latency = c.latency;
